@@ -5,8 +5,12 @@
 // takes the online orders through (accepted, bumped, charged), refunds and voids sales, pays cash in and
 // out, switches language and theme every hour, and closes with the Z-report. At the start and after every
 // tenth of the day it prints the process's resident memory, file descriptors, threads, live QObjects and
-// timers, the database and its write-ahead log, and the tenth's tap and charge latencies. At the end the
-// till's figures are checked against a count of what was done; a difference fails the run (exit 1).
+// timers, the database and its write-ahead log, the tenth's tap and charge latencies and the wall time so
+// far. At the end the till's figures are checked against a count of what was done; a difference fails the
+// run (exit 1), and the wall time is given by kind of step.
+//
+// Between the timed taps the window is painted every fourth frame only (the waits read the screens' state,
+// not their pixels), which is most of what a day costs; DAY_PAINT_EVERY=1 paints every frame there too.
 //
 //     ./build/bench/bench/day_bench            # DAY_SCALE=0.1 runs a tenth of the day's work
 #include <QAbstractEventDispatcher>
@@ -26,7 +30,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -51,6 +57,7 @@
 #include "simcore/runtime.h"
 #include "simcore/sim_clock.h"
 #include "tap_timing.h"
+#include "toolkit/clock.h"
 
 // Qt's hooks for tools that follow objects (what a debugger's helper uses): every QObject made and gone.
 extern Q_DECL_IMPORT quintptr qtHookData[];
@@ -99,6 +106,91 @@ Census census() {
   }
   return c;
 }
+
+// ---- the window painted every nth frame between the timed taps -------------------------------------
+
+// Holds the window's update requests and hands them over every `every` frames of the fake clock: the
+// widgets' state moves on each frame as before, their pixels catch up at the next painting frame.
+class SparsePaints : public QObject {
+ public:
+  explicit SparsePaints(int every) : every_(every) {
+    if (every_ <= 1) return;
+    qApp->installEventFilter(this);
+    // Painted from the clock's own timer: a tap's hold moves the clock by other steps than a frame's.
+    tick_ = kavro::clock().every(Clock::kFrameInterval * every_, [this] { paintHeld(); });
+  }
+  ~SparsePaints() override {
+    if (every_ > 1) qApp->removeEventFilter(this);
+  }
+  SparsePaints(const SparsePaints&) = delete;
+  SparsePaints& operator=(const SparsePaints&) = delete;
+
+  // Paints what is held now and every frame after, until resume(): a timed tap starts from a window
+  // painted up to date and counts its own frames only.
+  void pause() {
+    paintHeld();
+    holding_ = false;
+  }
+  void resume() { holding_ = every_ > 1; }
+  qint64 held() const { return heldCount_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!holding_ || passing_ || event->type() != QEvent::UpdateRequest || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!held_.contains(w)) held_ << QPointer<QWidget>(w);
+    ++heldCount_;
+    return true;
+  }
+
+ private:
+  void paintHeld() {
+    passing_ = true;
+    for (const QPointer<QWidget>& w : std::exchange(held_, {}))
+      if (w) {
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(w, &update);
+      }
+    passing_ = false;
+  }
+  const int every_;
+  bool holding_ = every_ > 1;
+  bool passing_ = false;
+  QList<QPointer<QWidget>> held_;
+  qint64 heldCount_ = 0;
+  Timer tick_;
+};
+
+// ---- wall time by kind of step -----------------------------------------------------------------------
+
+class StepClock {
+ public:
+  bool time(const char* kind, const std::function<bool()>& step) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = step();
+    Kind& k = kinds_[kind];
+    k.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++k.steps;
+    return ok;
+  }
+  void print() const {
+    double all = 0;
+    for (const auto& [kind, k] : kinds_) all += k.seconds;
+    std::printf("%-22s %7s %9s %10s %6s\n", "step", "steps", "wall s", "ms a step", "share");
+    std::vector<std::pair<std::string, Kind>> rows(kinds_.begin(), kinds_.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
+    for (const auto& [kind, k] : rows)
+      std::printf("%-22s %7lld %9.1f %10.1f %5.1f%%\n", kind.c_str(), static_cast<long long>(k.steps), k.seconds,
+                  1000.0 * k.seconds / double(std::max<qint64>(1, k.steps)), all > 0 ? 100.0 * k.seconds / all : 0.0);
+  }
+
+ private:
+  struct Kind {
+    qint64 steps = 0;
+    double seconds = 0;
+  };
+  std::map<std::string, Kind> kinds_;
+};
 
 // ---- the process ---------------------------------------------------------------------------------------
 
@@ -211,7 +303,7 @@ class Day : public bench::AppRig {
     if (w == nullptr) return false;
     // The tile's flight to the cart runs on after the line is painted; a tap meanwhile would be dropped.
     if (!timed) return hands::tapAndSettle(*this, w, 24);
-    const bool ok = timer.tap(w, timer.paintedNamed("line-tap-"));
+    const bool ok = timedTap(w, "line-tap-");
     if (ok) tapMs.push_back(timer.wall.back());
     timer.clear();
     return ok && settled(24);
@@ -228,7 +320,7 @@ class Day : public bench::AppRig {
     if (button == nullptr) return false;
     bool ok;
     if (timed) {
-      ok = timer.tap(button, timer.paintedNamed("done-card"));
+      ok = timedTap(button, "done-card");
       if (ok) chargeMs.push_back(timer.wall.back());
       timer.clear();
     } else {
@@ -518,6 +610,14 @@ class Day : public bench::AppRig {
     return press("till-report.done", [this] { return !showing("till-report-sheet"); }) || fail("the Z-report's done");
   }
 
+  // A tap timed until a widget named `painted`… is painted, every frame painted meanwhile.
+  bool timedTap(QWidget* w, const char* painted) {
+    paints.pause();
+    const bool ok = timer.tap(w, timer.paintedNamed(painted));
+    paints.resume();
+    return ok;
+  }
+
   bool fail(const char* what) {
     // What was on the screen: the sheets and pages shown, by name.
     QStringList up;
@@ -537,6 +637,7 @@ class Day : public bench::AppRig {
   }
 
   bench::TapTimer timer{*this};
+  SparsePaints paints{qEnvironmentVariableIsSet("DAY_PAINT_EVERY") ? qEnvironmentVariableIntValue("DAY_PAINT_EVERY") : 4};
   std::vector<double> tapMs, chargeMs;
   Tally done;
   qint64 lastNumber = -1;  // the number the last done card showed
@@ -547,11 +648,13 @@ struct Point {
   double rss = 0, fds = 0, threads = 0, db = 0, wal = 0;
   Census objects;
   double tapP50 = 0, tapP95 = 0, chargeP50 = 0, chargeP95 = 0;
+  double wallS = 0;  // since the day's first sale
   QString clock;
 };
 
-Point measure(Day& day, const QString& dbPath) {
+Point measure(Day& day, const QString& dbPath, double wallS) {
   Point p;
+  p.wallS = wallS;
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   p.rss = statusMib("VmRSS:");
   p.fds = entries("/proc/self/fd");
@@ -567,9 +670,9 @@ Point measure(Day& day, const QString& dbPath) {
 }
 
 void print(const char* at, const Point& p) {
-  std::printf("%-6s %5s %8.1f %5.0f %7.0f %8lld %7lld %7lld %7.2f %6.2f %7.1f %7.1f %8.1f %8.1f\n", at, qPrintable(p.clock),
+  std::printf("%-6s %5s %8.1f %5.0f %7.0f %8lld %7lld %7lld %7.2f %6.2f %7.1f %7.1f %8.1f %8.1f %7.0f\n", at, qPrintable(p.clock),
               p.rss, p.fds, p.threads, static_cast<long long>(p.objects.objects), static_cast<long long>(p.objects.widgets),
-              static_cast<long long>(p.objects.timers), p.db, p.wal, p.tapP50, p.tapP95, p.chargeP50, p.chargeP95);
+              static_cast<long long>(p.objects.timers), p.db, p.wal, p.tapP50, p.tapP95, p.chargeP50, p.chargeP95, p.wallS);
   std::fflush(stdout);
 }
 
@@ -594,13 +697,15 @@ int runDay() {
   const QString dbPath = day.dir.filePath(QStringLiteral("support/kavro.db"));
   std::printf("A day: %d counter sales, %d table turns, %d online orders (one every %.1f min), %d h on the core's clock\n",
               sales, tables, online, double(spacingMs) / 60000.0, kHours);
-  std::printf("%-6s %5s %8s %5s %7s %8s %7s %7s %7s %6s %7s %7s %8s %8s\n", "at", "clock", "RSS MiB", "fds", "threads",
-              "QObjects", "widgets", "timers", "DB MiB", "WAL", "tap p50", "tap p95", "chg p50", "chg p95");
+  std::printf("%-6s %5s %8s %5s %7s %8s %7s %7s %7s %6s %7s %7s %8s %8s %7s\n", "at", "clock", "RSS MiB", "fds", "threads",
+              "QObjects", "widgets", "timers", "DB MiB", "WAL", "tap p50", "tap p95", "chg p50", "chg p95", "wall s");
+  const auto wall0 = std::chrono::steady_clock::now();
+  const auto wallSoFar = [&wall0] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(); };
   std::vector<Point> points;
-  points.push_back(measure(day, dbPath));
+  points.push_back(measure(day, dbPath, 0));
   print("start", points.back());
 
-  const auto wall0 = std::chrono::steady_clock::now();
+  StepClock steps;
   int tablesDone = 0, hour = 0;
   qint64 lastCashKarak = 0;  // the number of the last one-karak cash sale
   qint64 lastCard = 0, lastCardTotal = 0;
@@ -612,45 +717,56 @@ int runDay() {
       simcore::SimClock::useManual(simcore::SimClock::now());
       nextSet += spacingMs;
     }
-    ok = day.counterSale(n, true);
+    static const char* const kSales[] = {"sale: cash",  "sale: cash",     "sale: cash",     "sale: cash",   "sale: card",
+                                         "sale: card",  "sale: split",    "sale: discount", "sale: parked", "sale: exact cash"};
+    ok = steps.time(kSales[n % 10], [&] { return day.counterSale(n, true); });
     if (!ok) break;
     if (n % 10 <= 3) lastCashKarak = day.lastNumber;
     if (n % 10 == 4 || n % 10 == 5) lastCard = day.lastNumber, lastCardTotal = 1600;
     // The tables, the online orders, refunds and voids spread through the sales.
-    while (ok && n >= 9 && tablesDone < tables && qint64(tablesDone) * sales < qint64(n + 1) * tables) ok = day.tableTurn(tablesDone++);
-    if (ok && n % 15 == 14) ok = day.onlineOrders();
+    while (ok && n >= 9 && tablesDone < tables && qint64(tablesDone) * sales < qint64(n + 1) * tables)
+      ok = steps.time("table turn", [&] { return day.tableTurn(tablesDone++); });
+    if (ok && n % 15 == 14) ok = steps.time("online orders", [&] { return day.onlineOrders(); });
     if (ok && n % 100 == 50 && lastCashKarak > 0) {
-      ok = day.refundLast(lastCashKarak), lastCashKarak = 0;
+      ok = steps.time("refund", [&] { return day.refundLast(lastCashKarak); }), lastCashKarak = 0;
     }
     if (ok && n % 150 == 75 && lastCard > 0) {
-      ok = day.voidSale(lastCard, lastCardTotal), lastCard = 0;
+      ok = steps.time("void", [&] { return day.voidSale(lastCard, lastCardTotal); }), lastCard = 0;
       day.done.card -= lastCardTotal;
     }
     // Every hour: cash paid in and out, and the language and the theme switched.
     const int nowHour = int(qint64(n + 1) * stepMs / 3600000);
     if (ok && nowHour > hour) {
       hour = nowHour;
-      ok = day.cashMovement(true, 2000, "Change from the bank") && day.cashMovement(false, 1500, "Milk") &&
-           day.switchLookAndLanguage(hour % 2 == 1, hour % 2 == 1);
+      ok = steps.time("cash in and out", [&] {
+             return day.cashMovement(true, 2000, "Change from the bank") && day.cashMovement(false, 1500, "Milk");
+           }) && steps.time("language and theme", [&] { return day.switchLookAndLanguage(hour % 2 == 1, hour % 2 == 1); });
     }
     if (ok && (n + 1) % std::max(1, sales / 10) == 0) {
-      points.push_back(measure(day, dbPath));
+      Point p;
+      steps.time("measuring", [&] {
+        p = measure(day, dbPath, wallSoFar());
+        return true;
+      });
+      points.push_back(p);
       print(qPrintable(QString::number(10 * int(points.size() - 1)) + QLatin1Char('%')), points.back());
     }
   }
-  if (ok) ok = day.onlineOrders();
+  if (ok) ok = steps.time("online orders", [&] { return day.onlineOrders(); });
   // Back to English for the close, so that the report is read as the first hour's.
-  if (ok && hour % 2 == 1) ok = day.switchLookAndLanguage(false, false);
-  const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  if (ok && hour % 2 == 1) ok = steps.time("language and theme", [&] { return day.switchLookAndLanguage(false, false); });
   const Tally& t = day.done;
   const qint64 expectedCash = 15000 + t.cash - t.refundsCash + t.cashIn - t.cashOut;
-  if (ok) ok = day.closeDay(expectedCash);
+  if (ok) ok = steps.time("close and Z-report", [&] { return day.closeDay(expectedCash); });
+  const double wallS = wallSoFar();
   std::printf("done: %lld checkouts (%d counter, %lld tables, %lld online), %lld parked, %lld split, %lld discounted, "
               "%lld refunds, %lld voids, %lld kitchen bumps, %lld language and theme switches; %.0f s of wall\n",
               static_cast<long long>(t.sales), sales, static_cast<long long>(t.tables),
               static_cast<long long>(t.onlineOrders), static_cast<long long>(t.parked), static_cast<long long>(t.splits),
               static_cast<long long>(t.discounts), static_cast<long long>(t.refundCount), static_cast<long long>(t.voids),
               static_cast<long long>(t.bumps), static_cast<long long>(t.switches), wallS);
+  steps.print();
+  std::printf("window paints held between the timed taps: %lld\n", static_cast<long long>(day.paints.held()));
   if (!ok) {
     std::fprintf(stderr, "day_bench: the day did not run to its end\n");
     return 1;

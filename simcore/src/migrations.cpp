@@ -928,6 +928,13 @@ CREATE INDEX loyalty_members_customer ON loyalty_members(customer_id);
 CREATE INDEX outbox_customer ON outbox(json_extract(payload, '$.customerId')) WHERE kind = 'create_customer';
 )sql";
 
+// Version 22: the open bills and the online orders still open, found by when they were opened: the
+// Queue lists both in that order, which walked every bill and order the branch ever had.
+constexpr const char* kOpenLists = R"sql(
+CREATE INDEX tickets_open ON tickets(opened_at) WHERE closed_at IS NULL;
+CREATE INDEX online_orders_open ON online_orders(placed_at) WHERE closed = 0;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -955,6 +962,7 @@ const std::vector<Migration>& migrations() {
       {19, "a PIN salt of the device's own", kOwnPinSalt, &seed::ownPinSaltOnceBound},
       {20, "each item's last sale", kItemLastSold, nullptr},
       {21, "a customer's member and waiting entry by the customer", kCustomerLookups, nullptr},
+      {22, "open bills and online orders by their opening", kOpenLists, nullptr},
   };
   return list;
 }

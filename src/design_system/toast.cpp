@@ -127,13 +127,20 @@ bool fixedIn(const QWidget* control, const QWidget* holder) {
   return true;
 }
 
-// Whether `control` lies in a list or grid of `holder` that scrolls now: a person can move it away.
-bool scrollsIn(const QWidget* control, const QWidget* holder) {
+// The view that scrolls `control` of `holder` up and down now, or none; `sideways` is set when a row
+// that scrolls sideways holds it (a person moves it away whatever the depth).
+const QAbstractScrollArea* scrollingView(const QWidget* control, const QWidget* holder, bool& sideways) {
+  sideways = false;
   for (const QWidget* w = control->parentWidget(); w && w != holder; w = w->parentWidget()) {
-    const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
-    if (area && (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0)) return true;
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(w);
+    if (!view) continue;
+    if (view->horizontalScrollBar()->maximum() > 0) {
+      sideways = true;
+      return nullptr;
+    }
+    if (view->verticalScrollBar()->maximum() > 0) return view;
   }
-  return false;
+  return nullptr;
 }
 
 // Whether `w` shows something of its own (a text, an amount, an icon): a text, or a widget with
@@ -347,7 +354,16 @@ ToastHost::Obstacles ToastHost::obstacles() const {
   const auto controlsIn = [&](QWidget* holder, bool scrollingToo) {
     for (const QWidget* w : holder->findChildren<QWidget*>()) {
       if (w == this || isAncestorOf(w) || !w->isVisible() || !isEnabledControl(w)) continue;
-      if (!scrollingToo && scrollsIn(w, holder)) continue;
+      if (!scrollingToo) {
+        bool sideways = false;
+        if (const QAbstractScrollArea* view = scrollingView(w, holder, sideways)) {
+          const QScrollBar* bar = view->verticalScrollBar();
+          found.movable << Movable{QRect(w->mapTo(area, QPoint(0, 0)), w->size()), bar->maximum() - bar->value(),
+                                   bar->value(), seen(view->viewport())};
+          continue;
+        }
+        if (sideways) continue;
+      }
       add(seen(takesTyping(w) ? frameOf(w) : w));
     }
   };
@@ -387,19 +403,36 @@ ToastHost::Obstacles ToastHost::obstacles() const {
 
 namespace {
 
-// The lowest place for `pill` at or above where it is, clear of `clear` by the gap, or none.
-std::optional<QRect> lowestClear(const QRect& pill, const QList<QRect>& clear, int gap) {
+// Whether its list cannot move `m` wholly clear of `reach` and keep it in sight: up above it, or down
+// below it. The last button of a page already at its end is stuck under a pill at the foot.
+bool stuckUnder(const ToastHost::Movable& m, const QRect& reach) {
+  if (!m.box.intersects(reach)) return false;
+  const int up = m.box.bottom() - reach.top() + 1;
+  if (up <= std::min(m.upRoom, m.box.top() - m.sight.top())) return false;
+  const int down = reach.bottom() - m.box.top() + 1;
+  return down > std::min(m.downRoom, m.sight.bottom() - m.box.bottom());
+}
+
+// The lowest place for `pill` at or above where it is, clear of `clear` by the gap and of the controls
+// in lists that cannot be scrolled from under it, or none.
+std::optional<QRect> lowestClear(const QRect& pill, const QList<QRect>& clear,
+                                 const QList<ToastHost::Movable>& movable, int gap) {
   QList<int> tops{pill.top()};
-  for (const QRect& o : clear) {
+  const auto candidate = [&](const QRect& o) {
     const int top = o.top() - gap - pill.height();
     if (top < pill.top()) tops << top;
-  }
+  };
+  for (const QRect& o : clear) candidate(o);
+  for (const ToastHost::Movable& m : movable) candidate(m.box);
   std::sort(tops.begin(), tops.end(), std::greater<>());
   for (const int top : tops) {
     if (top < 0) break;
     const QRect at = pill.translated(0, top - pill.top());
     const QRect reach = at.adjusted(0, -gap, 0, gap);
-    if (std::none_of(clear.begin(), clear.end(), [&](const QRect& o) { return o.intersects(reach); })) return at;
+    if (std::any_of(clear.begin(), clear.end(), [&](const QRect& o) { return o.intersects(reach); })) continue;
+    if (std::any_of(movable.begin(), movable.end(), [&](const ToastHost::Movable& m) { return stuckUnder(m, reach); }))
+      continue;
+    return at;
   }
   return std::nullopt;
 }
@@ -439,7 +472,7 @@ std::optional<QRect> ToastHost::placed(const QRect& rest) const {
   // On a card the place is taken only where no line of text is painted under it: what a widget draws
   // by itself is known only by drawing it, so the place found is drawn once and looked at.
   for (int tries = 0; tries < 16; ++tries) {
-    const std::optional<QRect> at = lowestClear(rest, o.clear, kClearGap);
+    const std::optional<QRect> at = lowestClear(rest, o.clear, o.movable, kClearGap);
     if (!at) break;
     if (!o.cardTop) return at;
     const QList<QRect> texts = cardTextsUnder(at->adjusted(0, -kClearGap, 0, kClearGap));

@@ -49,12 +49,21 @@ class ToastHost : public QWidget {
   // whole obstacle (the phone's tab bar). With a card open (a sheet, a centred dialog, the top card)
   // it lies on the card only over its bare surface: never over a control, scrolling or not, nor over
   // what the card shows (its title, a total, what is left to pay); it may also wait above the highest
-  // card, over the scrim. Without one it is every control of
-  // the screen, but those in a list or grid that scrolls (a person moves them from under it), and the
-  // focused field wherever it is. It takes the lowest place clear of them all; where there is none it is
-  // held, unseen and with its timer not yet running, until a place comes free. Obstacles are followed
-  // as they show, move or go, the focus as it moves, and while a toast shows every widget of its window.
+  // card, over the scrim. Without one it is every control of the screen, but those in a list or grid a
+  // person can scroll from under its resting place (not the last button of a page already at its end),
+  // and the focused field wherever it is. It takes the lowest place clear of them all; where there is
+  // none it is held, unseen and with its timer not yet running, until a place comes free. Obstacles are
+  // followed as they show, move or go, the focus as it moves, and while a toast shows every widget of its
+  // window.
   enum class Clear { whole, card };
+  // A control in a list that scrolls up and down: its box, how far the list can move it up and down,
+  // and the view it is seen in (the parent's coordinates).
+  struct Movable {
+    QRect box;
+    int upRoom = 0;
+    int downRoom = 0;
+    QRect sight;
+  };
   static void keepClearOf(QWidget* obstacle, Clear what = Clear::whole);
   static void obstaclesMoved();
   // The open card (kept clear of as a card) that holds `w`, or none.
@@ -108,6 +117,7 @@ class ToastHost : public QWidget {
   // What the pill keeps clear of, in the parent's coordinates.
   struct Obstacles {
     QList<QRect> clear;          // whole obstacles, controls, fields, the cards' titles and top edges
+    QList<Movable> movable;      // the screen's controls in lists that scroll up and down
     std::optional<int> cardTop;  // the top of the highest open card
   };
   Obstacles obstacles() const;

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -362,7 +363,8 @@ struct ScreenCase {
   int height;
   bool inScroll;
   bool enabled;
-  const char* where;  // "at rest", "above them", "held"
+  const char* where;  // "at rest", "above them", "held", "clear of the last"
+  bool atEnd = false;  // the list scrolled to its end
 };
 
 class ToastOverAScreen : public ::testing::TestWithParam<ScreenCase> {};
@@ -391,10 +393,22 @@ TEST_P(ToastOverAScreen, NeverLiesOverAnEnabledControlThatStaysWhereItIs) {
     b->show();
     buttons << b;
   }
+  if (c.atEnd) {
+    auto* scroll = s.area.findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  }
   s.host->raise();
   s.host->setToast(toast(1));
   s.clock.advance(500ms);
   const QString where = QString::fromLatin1(c.where);
+  if (where == QLatin1String("clear of the last")) {
+    // It cannot be scrolled from under the pill: the pill keeps off it, over rows that can be.
+    ASSERT_TRUE(s.host->isVisible());
+    const QRect last(buttons.last()->mapTo(&s.area, QPoint(0, 0)), buttons.last()->size());
+    EXPECT_FALSE(s.host->geometry().adjusted(0, -ToastHost::kClearGap, 0, ToastHost::kClearGap).intersects(last));
+    EXPECT_LT(s.host->geometry().bottom() + 1, 600 - 40);
+    return;
+  }
   if (where == QLatin1String("held")) {
     EXPECT_TRUE(s.host->isHeld());
     EXPECT_FALSE(s.host->isVisible());
@@ -435,6 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"aDisabledBar", 520, 1, 80, false, false, "at rest"},
                       ScreenCase{"aListThatScrolls", 0, 40, 60, true, true, "at rest"},
                       ScreenCase{"aListThatFitsAndEndsHigh", 0, 4, 60, true, true, "at rest"},
+                      ScreenCase{"aListScrolledToItsEnd", 0, 12, 60, true, true, "clear of the last", true},
                       ScreenCase{"rowsToTheTopOfTheScreen", 0, 10, 60, false, true, "held"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QHash>
 #include <QSet>
@@ -175,6 +176,26 @@ bool isScrollContent(const QWidget* w) {
   return dynamic_cast<const ReorderStrip*>(parent) != nullptr;
 }
 
+// Whether a person can scroll `control` wholly out from under `pill` (window coordinates) and still see
+// it: a row that scrolls sideways, or a list that can move it above or below the pill within its view.
+// The last button of a page already scrolled to its end cannot be.
+bool scrollsFromUnder(const QWidget* control, const QRect& pill, const QWidget* window) {
+  const QRect box(control->mapTo(window, QPoint(0, 0)), control->size());
+  for (const QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(up);
+    if (view == nullptr) continue;
+    if (view->horizontalScrollBar()->maximum() > 0) return true;
+    const QScrollBar* bar = view->verticalScrollBar();
+    if (bar->maximum() <= 0) continue;
+    const QRect sight(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+    const int lift = box.bottom() - pill.top() + 1;
+    const int drop = pill.bottom() - box.top() + 1;
+    return lift <= std::min(bar->maximum() - bar->value(), box.top() - sight.top()) ||
+           drop <= std::min(bar->value(), sight.bottom() - box.bottom());
+  }
+  return false;
+}
+
 QRect inWindow(const QWidget* w, const QWidget* window, const QRectF& r) {
   return QRect(w->mapTo(window, r.toAlignedRect().topLeft()), r.toAlignedRect().size());
 }
@@ -210,6 +231,7 @@ QString faultName(Fault fault) {
     case Fault::cutBesideRoom: return QStringLiteral("text cut beside room to spare");
     case Fault::toastOverControl: return QStringLiteral("toast over a control");
     case Fault::toastOverText: return QStringLiteral("toast over a card's text");
+    case Fault::needlessBar: return QStringLiteral("scroll bar where all fits");
   }
   return {};
 }
@@ -247,15 +269,7 @@ QList<Finding> Audit::toastOver(QWidget* window) const {
           }
         }
         if (control == nullptr) continue;
-        if (ToastHost::cardHolding(control) == nullptr) {
-          bool scrolls = false;
-          for (const QWidget* up = control->parentWidget(); up != nullptr && !scrolls; up = up->parentWidget()) {
-            const auto* area = qobject_cast<const QAbstractScrollArea*>(up);
-            scrolls = area != nullptr &&
-                      (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0);
-          }
-          if (scrolls) continue;
-        }
+        if (ToastHost::cardHolding(control) == nullptr && scrollsFromUnder(control, pill, window)) continue;
         covered[control] |= QRect(at, QSize(1, 1));
       }
     }
@@ -398,6 +412,26 @@ QList<Finding> Audit::check(QWidget* window, const std::function<void()>& afterP
         } else {
           add(Fault::cut, t.text, t.box, detail);
         }
+      }
+    }
+
+    // A bar that takes a column's width for nothing: the content fits the view at its full width, as
+    // tall as it asks to be there. (A bar taken while the view was short narrows the content, wraps its
+    // text taller and so may keep itself.)
+    if (auto* area = qobject_cast<QScrollArea*>(w); area != nullptr && area->widgetResizable() && area->widget()) {
+      const QScrollBar* bar = area->verticalScrollBar();
+      if (bar->isVisible()) {
+        const QRect room = area->contentsRect();
+        const QWidget* content = area->widget();
+        const int needs = std::max(content->minimumHeight(), content->hasHeightForWidth()
+                                                                 ? content->heightForWidth(room.width())
+                                                                 : content->minimumSizeHint().height());
+        if (needs <= room.height())
+          add(Fault::needlessBar, {}, QRectF(bar->mapTo(area, QPoint(0, 0)), bar->size()),
+              QStringLiteral("content needs %1 at the full width %2, the view has %3")
+                  .arg(needs)
+                  .arg(room.width())
+                  .arg(room.height()));
       }
     }
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "design_system/button.h"
@@ -176,6 +177,19 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
     return audit.toastOver(&page);
   };
   EXPECT_TRUE(lay(120).isEmpty()) << "over a row of a list that scrolls";
+  // The list's last button with the list at its end: no scroll moves it from under the pill.
+  auto* close = new KavroButton(QStringLiteral("Close till"), [] {}, KavroButtonVariant::primary,
+                                KavroButtonSize::regular, rows);
+  close->setObjectName(QStringLiteral("close-till"));
+  close->setGeometry(0, 740, 400, 60);
+  close->show();
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  const QList<audit::Finding> overClose = lay(150);
+  ASSERT_EQ(overClose.size(), 1) << said(overClose).toStdString();
+  EXPECT_EQ(overClose.first().widget, QStringLiteral("close-till"));
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() - 100);
+  EXPECT_TRUE(lay(150).isEmpty()) << "scrolled back a little, the list can lift it clear";
+  scroll->verticalScrollBar()->setValue(0);
   const QList<audit::Finding> overSend = lay(230);
   ASSERT_EQ(overSend.size(), 1) << said(overSend).toStdString();
   EXPECT_EQ(overSend.first().fault, Fault::toastOverControl);
@@ -192,6 +206,29 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   EXPECT_EQ(overTotal.first().widget, QStringLiteral("total"));
   EXPECT_EQ(overTotal.first().text, QStringLiteral("SAR 12.00"));
   EXPECT_TRUE(lay(54).isEmpty()) << said(lay(54)).toStdString();
+}
+
+// A bar beside content that fits the view at its full width is found; a bar beside content taller than
+// the view is not.
+TEST_F(AuditFixture, FindsAScrollBarKeptWhereAllFits) {
+  auto* column = new QVBoxLayout(&page);
+  auto* area = new QScrollArea;
+  area->setObjectName(QStringLiteral("fixture.scroll"));
+  area->setWidgetResizable(true);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* content = new QWidget;
+  auto* lines = new QVBoxLayout(content);
+  auto* text = new KavroClippedText(QStringLiteral("No cash movements yet"), KavroType::body());
+  lines->addWidget(text);
+  area->setWidget(content);
+  column->addWidget(area);
+
+  const QList<audit::Finding> fits = check();
+  ASSERT_EQ(faults(fits), QList<Fault>{Fault::needlessBar}) << said(fits).toStdString();
+  EXPECT_EQ(fits[0].widget, QStringLiteral("fixture.scroll"));
+
+  content->setMinimumHeight(1000);
+  EXPECT_EQ(said(check()).toStdString(), "");
 }
 
 // What fits passes, in both directions; a cut that is allowed passes only while the label offers its

@@ -11,6 +11,7 @@
 #include "core_bridge/uitext.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
+#include "simcore/store.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
 
@@ -352,6 +353,48 @@ TEST_F(SimcoreFloor, AWaitingPartyIsSeatedAtTheTablePickedOrCancelled) {
   EXPECT_EQ(table(QStringLiteral("tb-8")).partyName(), QStringLiteral("Nasser"));
   EXPECT_EQ(settled(core->listTransferQueue()).size(), 1);
   EXPECT_EQ(failure(core->cancelTransfer(queue[0].id())).tag(), KavroError::Tag::validation);
+}
+
+// A branch database from before the open bills and online orders had an index of their own (schema 21):
+// once upgraded, the Queue finds every open one in the order they were opened (ties as written), and
+// none that was closed.
+class SimcoreOlderBranch : public test::SimcoreFixture {
+ protected:
+  void SetUp() override {
+    simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    ASSERT_TRUE(dir.isValid());
+    {
+      const std::unique_ptr<simcore::Store> old = simcore::Store::open(dbPath(), 21);
+      ASSERT_EQ(old->version(), 21);
+      old->db().exec(
+          "INSERT INTO tickets (id, ref, status, guest_name, opened_at, closed_at) VALUES "
+          "('old-b', 'B-0902', 'open', 'Nora', '2026-12-14T08:40:00.000Z', NULL), "
+          "('old-gone', 'B-0901', 'closed', 'Omar', '2026-12-14T08:10:00.000Z', '2026-12-14T08:30:00.000Z'), "
+          "('old-a', 'B-0903', 'open', 'Hind', '2026-12-14T08:20:00.000Z', NULL), "
+          "('old-c', 'B-0904', 'open', 'Sami', '2026-12-14T08:40:00.000Z', NULL)");
+      old->db().exec(
+          "INSERT INTO online_orders (id, fulfilment, status, customer_name, customer_phone, subtotal_minor, "
+          "tax_minor, total_minor, placed_at, closed) VALUES "
+          "('dlv-old-2', 'pickup', 'confirmed', 'Huda', '+966', 4300, 561, 4300, '2026-12-14T08:50:00Z', 0), "
+          "('dlv-old-done', 'pickup', 'delivered', 'Faisal', '+966', 8400, 1096, 8400, '2026-12-14T08:00:00Z', 1), "
+          "('dlv-old-1', 'delivery', 'received', 'Reem', '+966', 2100, 274, 2100, '2026-12-14T08:45:00Z', 0)");
+    }
+    SimcoreFixture::SetUp();
+    signIn("1111");
+  }
+  void TearDown() override { simcore::SimClock::useSystem(); }
+};
+
+TEST_F(SimcoreOlderBranch, FindsItsOpenBillsAndOnlineOrdersInTheOrderTheyWereOpened) {
+  EXPECT_EQ(site->store().version(), simcore::Store::currentVersion());
+  QStringList bills;
+  for (const TicketView& t : settled(core->listOpenTickets()))
+    if (t.id().startsWith(QLatin1String("old-"))) bills << t.id();
+  EXPECT_EQ(bills, (QStringList{"old-a", "old-b", "old-c"}));
+  QStringList orders;
+  for (const DeliveryOrderView& o : settled(core->listDeliveryOrders(std::nullopt)))
+    if (o.id().startsWith(QLatin1String("dlv-old-"))) orders << o.id();
+  EXPECT_EQ(orders, (QStringList{"dlv-old-1", "dlv-old-2"}));
 }
 
 }  // namespace

@@ -46,6 +46,14 @@ qint64 count(Store& store, const char* table) {
   return store.db().execAndGet(std::string("SELECT count(*) FROM ") + table).getInt64();
 }
 
+// SQLite's plan for `query`, its steps in one line.
+QString planOf(Store& store, const char* query) {
+  SQLite::Statement plan(store.db(), std::string("EXPLAIN QUERY PLAN ") + query);
+  QStringList steps;
+  while (plan.executeStep()) steps << QString::fromUtf8(plan.getColumn(3).getText());
+  return steps.join(QStringLiteral("; "));
+}
+
 QByteArray bytesOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -886,12 +894,30 @@ TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAnItemsLastSaleAndACustomersMem
       "SELECT 1 FROM outbox x WHERE x.kind = 'create_customer' AND json_extract(x.payload, '$.customerId') = 'c'",
   };
   for (const char* lookup : lookups) {
-    SQLite::Statement plan(store->db(), std::string("EXPLAIN QUERY PLAN ") + lookup);
-    QStringList steps;
-    while (plan.executeStep()) steps << QString::fromUtf8(plan.getColumn(3).getText());
-    const QString all = steps.join(QStringLiteral("; "));
+    const QString all = planOf(*store, lookup);
     EXPECT_FALSE(all.contains(QStringLiteral("SCAN")) || all.contains(QStringLiteral("TEMP B-TREE")))
         << lookup << ": " << all.toStdString();
+  }
+}
+
+// The Queue's two lists read only what is still open, already in the order they show it: each from the
+// index of the open rows, with no sort of its own.
+TEST_F(SimcoreStore, TheOpenBillsAndOnlineOrdersAreReadInOrderFromTheOpenRowsAlone) {
+  const std::unique_ptr<Store> store = Store::open(path());
+  struct Lookup {
+    const char* query;
+    const char* index;
+  };
+  const Lookup lookups[] = {
+      {"SELECT t.id, s.display_name FROM tickets t LEFT JOIN staff s ON s.id = t.waiter_id "
+       "WHERE t.closed_at IS NULL ORDER BY t.opened_at, t.rowid",
+       "tickets_open"},
+      {"SELECT id FROM online_orders WHERE closed = 0 ORDER BY placed_at, rowid", "online_orders_open"},
+  };
+  for (const Lookup& lookup : lookups) {
+    const QString all = planOf(*store, lookup.query);
+    EXPECT_TRUE(all.contains(QStringLiteral("INDEX ") + QLatin1String(lookup.index)) && !all.contains(QStringLiteral("TEMP B-TREE")))
+        << lookup.query << ": " << all.toStdString();
   }
 }
 

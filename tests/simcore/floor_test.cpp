@@ -389,7 +389,7 @@ TEST_F(SimcoreOlderBranch, FindsItsOpenBillsAndOnlineOrdersInTheOrderTheyWereOpe
   EXPECT_EQ(site->store().version(), simcore::Store::currentVersion());
   QStringList bills;
   for (const TicketView& t : settled(core->listOpenTickets()))
-    if (t.id().startsWith(QLatin1String("old-"))) bills << t.id();
+    if (t.id().wire().startsWith(QLatin1String("old-"))) bills << t.id().wire();
   EXPECT_EQ(bills, (QStringList{"old-a", "old-b", "old-c"}));
   QStringList orders;
   for (const DeliveryOrderView& o : settled(core->listDeliveryOrders(std::nullopt)))

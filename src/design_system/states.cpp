@@ -102,10 +102,11 @@ class StateText : public KavroClippedText {
 };
 
 // Holds the column at most 520 wide, centred across and down; as tall as the column at least, so the
-// scroll view around it scrolls rather than squeezing it.
+// scroll view around it scrolls rather than squeezing it. A change of the column's height is told to the
+// state as well, whose holder lays it out.
 class CentredArea : public QWidget {
  public:
-  explicit CentredArea(QWidget* column) : column_(column) {
+  CentredArea(QWidget* column, QWidget* owner) : column_(column), owner_(owner) {
     column_->setParent(this);
     column_->installEventFilter(this);
   }
@@ -120,6 +121,7 @@ class CentredArea : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == column_ && event->type() == QEvent::LayoutRequest) {
       updateGeometry();
+      owner_->updateGeometry();
       place();
     }
     return false;
@@ -137,50 +139,52 @@ class CentredArea : public QWidget {
   }
 
   QWidget* column_;
+  QWidget* owner_;
 };
 
-// The column's pieces top to bottom, centred, in a scroll view that fills the owner.
-class StateColumn {
- public:
-  explicit StateColumn(QWidget* owner) {
-    auto* outer = new QVBoxLayout(owner);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("stateScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    column_ = new QWidget;
-    column_->setObjectName(QStringLiteral("stateColumn"));
-    layout_ = new QVBoxLayout(column_);
-    layout_->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
-    layout_->setSpacing(0);
-    auto* area = new CentredArea(column_);
-    scroll->setWidget(area);
-    // After setWidget, which turns filling on: the state shows on whatever surface holds it.
-    area->setAutoFillBackground(false);
-  }
-
-  QWidget* column() const { return column_; }
-  void add(QWidget* piece, Qt::Alignment alignment = Qt::AlignHCenter) {
-    layout_->addWidget(piece, 0, alignment);
-  }
-  void gap(int size) { layout_->addSpacing(size); }
-
- private:
-  QWidget* column_;
-  QVBoxLayout* layout_;
-};
+QVBoxLayout* columnLayout(QWidget* column) { return static_cast<QVBoxLayout*>(column->layout()); }
 
 }  // namespace
 
-EmptyState::EmptyState(EmptyStateOptions options, QWidget* parent) : QWidget(parent) {
+StateView::StateView(QWidget* parent) : QWidget(parent) {
+  // No layout of its own: the scroll view is placed by hand so that the state's height for a width is
+  // the column's, not the scroll view's (which asks for little).
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("stateScroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+
+  column_ = new QWidget;
+  column_->setObjectName(QStringLiteral("stateColumn"));
+  auto* layout = new QVBoxLayout(column_);
+  layout->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
+  layout->setSpacing(0);
+  area_ = new CentredArea(column_, this);
+  scroll_->setWidget(area_);
+  // After setWidget, which turns filling on: the state shows on whatever surface holds it.
+  area_->setAutoFillBackground(false);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+int StateView::heightForWidth(int width) const { return area_->heightForWidth(width); }
+QSize StateView::sizeHint() const { return area_->sizeHint(); }
+// Short of room it scrolls: it asks for no height of its own.
+QSize StateView::minimumSizeHint() const { return QSize(0, 0); }
+
+void StateView::add(QWidget* piece, Qt::Alignment alignment) { columnLayout(column_)->addWidget(piece, 0, alignment); }
+void StateView::gap(int size) { columnLayout(column_)->addSpacing(size); }
+
+void StateView::resizeEvent(QResizeEvent*) {
+  // The bar only where the column does not fit at the full width.
+  scroll_->setVerticalScrollBarPolicy(height() >= heightForWidth(width()) ? Qt::ScrollBarAlwaysOff
+                                                                          : Qt::ScrollBarAsNeeded);
+  scroll_->setGeometry(rect());
+}
+
+EmptyState::EmptyState(EmptyStateOptions options, QWidget* parent) : StateView(parent) {
   setObjectName(QStringLiteral("emptyState"));
-  StateColumn column(this);
-  column_ = column.column();
   if (options.animation) {
     auto* view = new VectorAnimationView(*options.animation, options.animationSize);
     if (view->isLoaded()) {
@@ -191,39 +195,37 @@ EmptyState::EmptyState(EmptyStateOptions options, QWidget* parent) : QWidget(par
     }
   }
   if (!symbol_) symbol_ = stateBadge(options.icon, &KavroColors::textMuted, &KavroColors::surfaceSunken);
-  column.add(symbol_);
-  column.gap(12);
+  add(symbol_);
+  gap(12);
   title_ = new StateText(options.title, KavroType::title(), &KavroColors::textSecondary);
-  column.add(title_, {});
+  add(title_, {});
   if (options.message) {
-    column.gap(4);
+    gap(4);
     message_ = new StateText(*options.message, KavroType::bodySm(), &KavroColors::textMuted);
-    column.add(message_, {});
+    add(message_, {});
   }
   if (options.actionLabel) {
-    column.gap(24);
+    gap(24);
     action_ = new StateButton(*options.actionLabel, QString(), std::move(options.onAction));
     action_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column.add(action_, {});
+    add(action_, {});
   }
 }
 
 ErrorState::ErrorState(const QString& message, std::function<void()> onRetry, const QString& retryLabel,
                        QWidget* parent)
-    : QWidget(parent) {
+    : StateView(parent) {
   setObjectName(QStringLiteral("errorState"));
-  StateColumn column(this);
-  column_ = column.column();
   symbol_ = stateBadge(QStringLiteral("exclamationmark.triangle"), &KavroColors::danger,
                            &KavroColors::dangerSoft);
-  column.add(symbol_);
-  column.gap(12);
+  add(symbol_);
+  gap(12);
   message_ = new StateText(message, KavroType::body(), &KavroColors::text);
-  column.add(message_, {});
-  column.gap(24);
+  add(message_, {});
+  gap(24);
   retry_ = new StateButton(retryLabel, QStringLiteral("arrow.clockwise"), std::move(onRetry));
   retry_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  column.add(retry_);
+  add(retry_);
 }
 
 }  // namespace kavro

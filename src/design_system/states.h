@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QScrollArea;
+
 #include <functional>
 #include <optional>
 
@@ -30,37 +32,59 @@ struct EmptyStateOptions {
   std::function<void()> onAction = nullptr;
 };
 
-class EmptyState : public QWidget {
+// What both states share: the column in a scroll view that fills the state. The state asks its holder for
+// the column's height at the width it is given, so a card or a list gives it room before it scrolls, and
+// it keeps no scroll bar while the column fits at its full width (a bar taken while it was short would
+// narrow the column, wrap its text taller and so keep itself).
+class StateView : public QWidget {
+ public:
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  explicit StateView(QWidget* parent);
+  QWidget* column() const { return column_; }
+  void add(QWidget* piece, Qt::Alignment alignment = Qt::AlignHCenter);
+  void gap(int size);
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QScrollArea* scroll_;
+  QWidget* area_;
+  QWidget* column_;
+};
+
+class EmptyState : public StateView {
  public:
   explicit EmptyState(EmptyStateOptions options, QWidget* parent = nullptr);
 
   // The badge or the animation.
   QWidget* symbol() const { return symbol_; }
-  QWidget* column() const { return column_; }
+  using StateView::column;
   KavroClippedText* title() const { return title_; }
   KavroClippedText* message() const { return message_; }
   QWidget* actionButton() const { return action_; }
 
  private:
-  QWidget* column_;
   QWidget* symbol_ = nullptr;
   KavroClippedText* title_ = nullptr;
   KavroClippedText* message_ = nullptr;
   QWidget* action_ = nullptr;
 };
 
-class ErrorState : public QWidget {
+class ErrorState : public StateView {
  public:
   ErrorState(const QString& message, std::function<void()> onRetry, const QString& retryLabel,
              QWidget* parent = nullptr);
 
   QWidget* symbol() const { return symbol_; }
-  QWidget* column() const { return column_; }
+  using StateView::column;
   KavroClippedText* message() const { return message_; }
   QWidget* retryButton() const { return retry_; }
 
  private:
-  QWidget* column_;
   QWidget* symbol_;
   KavroClippedText* message_;
   QWidget* retry_;

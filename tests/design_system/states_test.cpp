@@ -202,6 +202,30 @@ TEST(EmptyState, OnAWideScreenTheColumnStaysCentredAndOnAShortOneItScrolls) {
   EXPECT_EQ(tall->actionButton()->height(), 56);  // nothing squeezed
 }
 
+// In a card on a phone, under the card's title: the card gives the state its column's height, and a bar
+// taken while the card was short goes once the column fits at its full width.
+TEST(EmptyState, InACardItIsAsTallAsItsColumnAndKeepsNoBarOnceItFits) {
+  auto* state = new EmptyState({.icon = QStringLiteral("tray"),
+                                .title = QStringLiteral("No cash movements"),
+                                .message = QString(QStringLiteral("Cash in and out of the drawer shows here. ")).repeated(3)});
+  auto* card = new QWidget;
+  auto* lines = new QVBoxLayout(card);
+  lines->setContentsMargins(16, 16, 16, 16);
+  lines->addWidget(new KavroClippedText(QStringLiteral("Cash"), KavroType::title()));
+  lines->addWidget(state);
+  lines->addStretch();
+  StateStage stage(card, {360, 160});
+  auto* scroll = state->findChild<QScrollArea*>(QStringLiteral("stateScroll"));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());  // short: it scrolls
+
+  stage.page.resize(360, 800);
+  stage.clock.flush();
+  EXPECT_EQ(state->height(), state->heightForWidth(state->width()));
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(state->column()->width(), state->width());  // the column spans the state: no bar beside it
+}
+
 TEST(ErrorState, ALongMessageWrapsCentredAndTheRetryButtonHugsItsContent) {
   test::HapticRecorder haptics;
   int retries = 0;

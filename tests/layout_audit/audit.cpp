@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QHash>
 #include <QSet>
@@ -210,6 +211,7 @@ QString faultName(Fault fault) {
     case Fault::cutBesideRoom: return QStringLiteral("text cut beside room to spare");
     case Fault::toastOverControl: return QStringLiteral("toast over a control");
     case Fault::toastOverText: return QStringLiteral("toast over a card's text");
+    case Fault::needlessBar: return QStringLiteral("scroll bar where all fits");
   }
   return {};
 }
@@ -398,6 +400,26 @@ QList<Finding> Audit::check(QWidget* window, const std::function<void()>& afterP
         } else {
           add(Fault::cut, t.text, t.box, detail);
         }
+      }
+    }
+
+    // A bar that takes a column's width for nothing: the content fits the view at its full width, as
+    // tall as it asks to be there. (A bar taken while the view was short narrows the content, wraps its
+    // text taller and so may keep itself.)
+    if (auto* area = qobject_cast<QScrollArea*>(w); area != nullptr && area->widgetResizable() && area->widget()) {
+      const QScrollBar* bar = area->verticalScrollBar();
+      if (bar->isVisible()) {
+        const QRect room = area->contentsRect();
+        const QWidget* content = area->widget();
+        const int needs = std::max(content->minimumHeight(), content->hasHeightForWidth()
+                                                                 ? content->heightForWidth(room.width())
+                                                                 : content->minimumSizeHint().height());
+        if (needs <= room.height())
+          add(Fault::needlessBar, {}, QRectF(bar->mapTo(area, QPoint(0, 0)), bar->size()),
+              QStringLiteral("content needs %1 at the full width %2, the view has %3")
+                  .arg(needs)
+                  .arg(room.width())
+                  .arg(room.height()));
       }
     }
 

@@ -3,7 +3,7 @@
 // while the text painters tell what they drew and where, and the widgets' boxes are compared with
 // their parents' and their siblings'. It finds text cut where nothing allows it, letters cut at the
 // top or bottom of their line, widgets reaching out of their parent, siblings lying on each other, and
-// a text cut in a row whose other widgets have the room it lacks.
+// a text cut in a row whose other widgets have the room it lacks, and a scroll bar kept where all fits.
 
 #include <QHash>
 #include <QSet>
@@ -41,6 +41,7 @@ enum class Fault {
   cutBesideRoom,    // cut (even where cutting is allowed) while the siblings in its row have room to give
   toastOverControl, // a toast on screen lies over an enabled control a tap there would have reached
   toastOverText,    // a toast on screen lies over a text of an open card (its title, a total)
+  needlessBar,      // a scroll view shows a bar though its content fits at the view's full width
 };
 QString faultName(Fault fault);
 

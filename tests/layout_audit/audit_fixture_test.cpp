@@ -194,6 +194,29 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   EXPECT_TRUE(lay(54).isEmpty()) << said(lay(54)).toStdString();
 }
 
+// A bar beside content that fits the view at its full width is found; a bar beside content taller than
+// the view is not.
+TEST_F(AuditFixture, FindsAScrollBarKeptWhereAllFits) {
+  auto* column = new QVBoxLayout(&page);
+  auto* area = new QScrollArea;
+  area->setObjectName(QStringLiteral("fixture.scroll"));
+  area->setWidgetResizable(true);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* content = new QWidget;
+  auto* lines = new QVBoxLayout(content);
+  auto* text = new KavroClippedText(QStringLiteral("No cash movements yet"), KavroType::body());
+  lines->addWidget(text);
+  area->setWidget(content);
+  column->addWidget(area);
+
+  const QList<audit::Finding> fits = check();
+  ASSERT_EQ(faults(fits), QList<Fault>{Fault::needlessBar}) << said(fits).toStdString();
+  EXPECT_EQ(fits[0].widget, QStringLiteral("fixture.scroll"));
+
+  content->setMinimumHeight(1000);
+  EXPECT_EQ(said(check()).toStdString(), "");
+}
+
 // What fits passes, in both directions; a cut that is allowed passes only while the label offers its
 // full text, and an allowance for narrow windows does not reach a wide one.
 TEST_F(AuditFixture, PassesWhatFitsAndAllowedCutsThatOfferTheirText) {

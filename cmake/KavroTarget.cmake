@@ -13,8 +13,13 @@ function(kavro_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(CCACHE_PROGRAM)
-    # ccache needs the preprocessed form to hash a precompiled header.
-    target_compile_options(${target} PRIVATE -fpch-preprocess)
+    # ccache can hash a precompiled header only from GCC's preprocessed form, or from Clang's made
+    # without its timestamp.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    else()
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
   endif()
 endfunction()
 

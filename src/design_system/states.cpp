@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/control_row.h"
@@ -103,10 +105,10 @@ class StateText : public KavroClippedText {
 
 // Holds the column at most 520 wide, centred across and down; as tall as the column at least, so the
 // scroll view around it scrolls rather than squeezing it. A change of the column's height is told to the
-// state as well, whose holder lays it out.
+// state as well (`changed`), whose holder lays it out.
 class CentredArea : public QWidget {
  public:
-  CentredArea(QWidget* column, QWidget* owner) : column_(column), owner_(owner) {
+  CentredArea(QWidget* column, std::function<void()> changed) : column_(column), changed_(std::move(changed)) {
     column_->setParent(this);
     column_->installEventFilter(this);
   }
@@ -121,7 +123,7 @@ class CentredArea : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == column_ && event->type() == QEvent::LayoutRequest) {
       updateGeometry();
-      owner_->updateGeometry();
+      changed_();
       place();
     }
     return false;
@@ -139,10 +141,17 @@ class CentredArea : public QWidget {
   }
 
   QWidget* column_;
-  QWidget* owner_;
+  std::function<void()> changed_;
 };
 
 QVBoxLayout* columnLayout(QWidget* column) { return static_cast<QVBoxLayout*>(column->layout()); }
+
+// The bar only where the column does not fit `state` at its full width: a bar taken while it was short
+// would narrow the column, wrap it taller and so keep itself.
+void fitBar(QScrollArea* scroll, const QWidget* state) {
+  scroll->setVerticalScrollBarPolicy(state->height() >= state->heightForWidth(state->width()) ? Qt::ScrollBarAlwaysOff
+                                                                                            : Qt::ScrollBarAsNeeded);
+}
 
 }  // namespace
 
@@ -161,7 +170,12 @@ StateView::StateView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(column_);
   layout->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
   layout->setSpacing(0);
-  area_ = new CentredArea(column_, this);
+  // A column that grows or shrinks where the state keeps its size (a longer text in another language)
+  // weighs the bar again.
+  area_ = new CentredArea(column_, [this] {
+    updateGeometry();
+    fitBar(scroll_, this);
+  });
   scroll_->setWidget(area_);
   // After setWidget, which turns filling on: the state shows on whatever surface holds it.
   area_->setAutoFillBackground(false);
@@ -177,9 +191,7 @@ void StateView::add(QWidget* piece, Qt::Alignment alignment) { columnLayout(colu
 void StateView::gap(int size) { columnLayout(column_)->addSpacing(size); }
 
 void StateView::resizeEvent(QResizeEvent*) {
-  // The bar only where the column does not fit at the full width.
-  scroll_->setVerticalScrollBarPolicy(height() >= heightForWidth(width()) ? Qt::ScrollBarAlwaysOff
-                                                                          : Qt::ScrollBarAsNeeded);
+  fitBar(scroll_, this);
   scroll_->setGeometry(rect());
 }
 

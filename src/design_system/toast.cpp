@@ -357,6 +357,7 @@ ToastHost::Obstacles ToastHost::obstacles() const {
       if (!scrollingToo) {
         bool sideways = false;
         if (const QAbstractScrollArea* view = scrollingView(w, holder, sideways)) {
+          if (seen(w).isEmpty()) continue;  // scrolled out of sight: nothing of it under any place
           const QScrollBar* bar = view->verticalScrollBar();
           found.movable << Movable{QRect(w->mapTo(area, QPoint(0, 0)), w->size()), bar->maximum() - bar->value(),
                                    bar->value(), seen(view->viewport())};
@@ -406,7 +407,7 @@ namespace {
 // Whether its list cannot move `m` wholly clear of `reach` and keep it in sight: up above it, or down
 // below it. The last button of a page already at its end is stuck under a pill at the foot.
 bool stuckUnder(const ToastHost::Movable& m, const QRect& reach) {
-  if (!m.box.intersects(reach)) return false;
+  if (!(m.box & m.sight).intersects(reach)) return false;
   const int up = m.box.bottom() - reach.top() + 1;
   if (up <= std::min(m.upRoom, m.box.top() - m.sight.top())) return false;
   const int down = reach.bottom() - m.box.top() + 1;
@@ -424,7 +425,9 @@ std::optional<QRect> lowestClear(const QRect& pill, const QList<QRect>& clear,
   };
   for (const QRect& o : clear) candidate(o);
   for (const ToastHost::Movable& m : movable) candidate(m.box);
+  // A grid's rows give one place each, not one a tile.
   std::sort(tops.begin(), tops.end(), std::greater<>());
+  tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
   for (const int top : tops) {
     if (top < 0) break;
     const QRect at = pill.translated(0, top - pill.top());

@@ -2,6 +2,7 @@
 // and short areas.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -224,6 +225,17 @@ TEST(EmptyState, InACardItIsAsTallAsItsColumnAndKeepsNoBarOnceItFits) {
   EXPECT_EQ(state->height(), state->heightForWidth(state->width()));
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
   EXPECT_EQ(state->column()->width(), state->width());  // the column spans the state: no bar beside it
+
+  // In an area of fixed height, a message grown past it (another language's) scrolls again.
+  auto* fixed = new EmptyState({.icon = QStringLiteral("tray"),
+                                .title = QStringLiteral("No cash movements"),
+                                .message = QStringLiteral("Pay-ins show here.")});
+  StateStage fixedStage(fixed, {360, 300});
+  auto* bar = fixed->findChild<QScrollArea*>(QStringLiteral("stateScroll"))->verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), 0);
+  fixed->message()->setText(QString(QStringLiteral("Pay-ins and pay-outs of this shift show here. ")).repeated(8));
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+  EXPECT_GT(bar->maximum(), 0);
 }
 
 TEST(ErrorState, ALongMessageWrapsCentredAndTheRetryButtonHugsItsContent) {

@@ -35,7 +35,7 @@ struct LongBill {
   bench::DemoShift shift{"bill_page_bench"};
   std::shared_ptr<KavroBridge> core = shift.core;
   std::unique_ptr<ProviderContainer> container;
-  QString ticketId;
+  TicketId ticketId;
   int lines = 0;
 
   LongBill() {

@@ -95,10 +95,10 @@ struct Floor {
       t.exec();
     }
     await(core->cartAdd(QStringLiteral("bt-12"), QStringLiteral("it-croissant"), QString(), 2));
-    const QString ready =
+    const TicketId ready =
         await(core->fireTicket(QStringLiteral("bt-12"), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
     SQLite::Statement done(db, "UPDATE ticket_lines SET ready = 1 WHERE ticket_id = ?");
-    done.bind(1, ready.toStdString());
+    done.bind(1, ready.wire().toStdString());
     done.exec();
     layout = await(core->floorLayout());
     tickets = await(core->listOpenTickets());

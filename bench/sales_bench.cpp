@@ -78,10 +78,10 @@ struct Branch {
   CoreBridge bridge{watcher};
   QTemporaryDir dir;
   std::shared_ptr<KavroBridge> core;
-  QString orderId;  // a sale of the open till
+  OrderId orderId;  // a sale of the open till
   QString tillId;   // the open till, with 10 sales
 
-  QString sale() {
+  OrderId sale() {
     await(core->cartAdd(kCounter, QStringLiteral("it-karak"), QString(), 1));
     await(core->cartAdd(kCounter, QStringLiteral("it-croissant"), QString(), 1));
     return await(core->checkout(kCounter, byCard())).orderId();
@@ -105,7 +105,7 @@ struct Branch {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     db.setBusyTimeout(5000);
     SQLite::Transaction tx(db);
-    const std::string order = "'" + orderId.toStdString() + "'";
+    const std::string order = "'" + orderId.wire().toStdString() + "'";
     copyRows(db, "tills", "src.id = '" + tillId.toStdString() + "' AND n.i = 1",
              1, {{"id", "'till-past'"}, {"status", "'closed'"}});
     copyRows(db, "orders", "src.id = " + order, pastSales,

@@ -140,7 +140,7 @@ void BM_TenderedKeystroke(benchmark::State& state) {
     state.SkipWithError("the sheet did not load");
     return;
   }
-  b.container->notifier(checkoutProvider).tender().selectMethod(QStringLiteral("cash"));
+  b.container->notifier(checkoutProvider).tender().selectMethod(MethodId(QStringLiteral("cash")));
   // The cash section gets its field in the rebuild of the next frame.
   QElapsedTimer limit;
   limit.start();

@@ -791,8 +791,8 @@ int runDay() {
   qint64 cash = 0, card = 0, onlineMinor = 0, orders = 0;
   for (const TillReportPaymentLine& line : report->payments()) {
     orders += line.orderCount();
-    if (line.method() == QLatin1String("cash")) cash += line.totalMinor();
-    else if (line.method() == QLatin1String("card")) card += line.totalMinor();
+    if (line.method() == MethodId(QStringLiteral("cash"))) cash += line.totalMinor();
+    else if (line.method() == MethodId(QStringLiteral("card"))) card += line.totalMinor();
     else onlineMinor += line.totalMinor();
   }
   struct Row {

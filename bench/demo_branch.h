@@ -48,7 +48,7 @@ struct DemoShift {
 
   // `count` card sales, the quantity of each going round from 1 to `cycle`.
   void cardSales(int count, int cycle) {
-    const CheckoutInput byCard({.methodId = QStringLiteral("card")});
+    const CheckoutInput byCard({.methodId = MethodId(QStringLiteral("card"))});
     for (int i = 0; i < count; ++i) {
       awaitResult(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1 + i % cycle));
       awaitResult(core->checkout(std::nullopt, byCard));

@@ -23,7 +23,7 @@ void BM_CashSaleToDoneCard(benchmark::State& state) {
   bench::DemoShift shift("done_view_bench");
   ProviderContainer container{{bridgeProvider.overrideWithValue(shift.core)}};
   bench::SheetWindow w(container, QSize(1180, 820));
-  const CheckoutInput cash({.methodId = QStringLiteral("cash"), .tenderedMinor = 10000});
+  const CheckoutInput cash({.methodId = MethodId(QStringLiteral("cash")), .tenderedMinor = 10000});
   for (auto _ : state) {
     state.PauseTiming();
     // The demo cart: a latte, a croissant and a karak.

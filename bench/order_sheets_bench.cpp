@@ -208,7 +208,7 @@ struct LatteSheet {
   std::optional<ItemSheetArgs> args;
   LatteSheet() {
     Bagel& b = bagel();
-    const CheckoutInput byCard({.methodId = QStringLiteral("card")});
+    const CheckoutInput byCard({.methodId = MethodId(QStringLiteral("card"))});
     const QList<AddonSelection> picks{AddonSelection(QStringLiteral("ad-milk-oat"), 1),
                                       AddonSelection(QStringLiteral("ad-syr-vanilla"), 1),
                                       AddonSelection(QStringLiteral("ad-shot"), 2)};

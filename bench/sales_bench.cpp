@@ -53,7 +53,7 @@ QCoro::Task<std::shared_ptr<KavroBridge>> start(CoreBridge& bridge, QString dbPa
 }
 
 CheckoutInput byCard() {
-  return CheckoutInput({.methodId = QStringLiteral("card")});
+  return CheckoutInput({.methodId = MethodId(QStringLiteral("card"))});
 }
 
 // Copies the rows of `table` that `where` picks, `count` times, with some columns made anew from the

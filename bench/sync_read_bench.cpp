@@ -28,7 +28,7 @@ bench::DemoShift& shift() {
 }
 
 QCoro::Task<> checkoutsWhile(KavroBridge& core, const bool& running, int& committed) {
-  const CheckoutInput byCard({.methodId = QStringLiteral("card")});
+  const CheckoutInput byCard({.methodId = MethodId(QStringLiteral("card"))});
   while (running) {
     co_await core.cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1);
     co_await core.checkout(std::nullopt, byCard);

@@ -48,15 +48,16 @@ QString saleId(const char* prefix) {
 // What a retried charge must match: everything the charge sent.
 QString chargeFingerprint(const CheckoutInput& in) {
   QJsonArray splits;
-  for (const CheckoutSplit& s : in.splits()) splits.append(QJsonArray{s.methodId(), s.amountMinor()});
+  for (const CheckoutSplit& s : in.splits()) splits.append(QJsonArray{s.methodId().wire(), s.amountMinor()});
   QJsonArray redemptions;
   for (const CheckoutRedemption& r : in.redemptions())
     redemptions.append(QJsonArray{qint64(r.lineIndex()), r.rewardRef().value_or(QString()), r.quantity()});
   const auto opt = [](const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(); };
-  return saleJson(QJsonObject{{"method", in.methodId()},
+  const auto tipMethod = in.tipMethodId() ? QJsonValue(in.tipMethodId()->wire()) : QJsonValue();
+  return saleJson(QJsonObject{{"method", in.methodId().wire()},
                               {"tendered", in.tenderedMinor()},
                               {"tip", in.tipMinor()},
-                              {"tipMethod", opt(in.tipMethodId())},
+                              {"tipMethod", tipMethod},
                               {"customerName", opt(in.customerName())},
                               {"splits", splits},
                               {"member", opt(in.loyaltyMemberId())},
@@ -201,7 +202,7 @@ QList<PaymentMethodView> CheckoutArea::paymentMethods() const {
                       "ORDER BY sort_order, rowid");
   while (q.executeStep()) {
     const QString id = sql::text(q.getColumn(0));
-    out.append(PaymentMethodView({.id = id,
+    out.append(PaymentMethodView({.id = MethodId(id),
                                   .name = methodName(id, sql::text(q.getColumn(1))),
                                   .isCash = q.getColumn(2).getInt() != 0,
                                   .icon = sql::text(q.getColumn(3)),
@@ -327,7 +328,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     if (it == methods.constEnd()) refuseSale("method_id", "unknown payment method");
     return *it;
   };
-  const Method chosen = method(input.methodId());
+  const Method chosen = method(input.methodId().wire());
   if (input.tenderedMinor() < 0) refuseSale("tendered_minor", "must not be negative");
   if (input.tipMinor() < 0) refuseSale("tip_minor", "must not be negative");
   money::check("tendered_minor", input.tenderedMinor());
@@ -336,7 +337,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
   if (total < 0)
     refuseSale("total", "This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.");
   const qint64 tip = input.tipMinor();
-  const QString tipMethodId = input.tipMethodId().value_or(input.methodId());
+  const QString tipMethodId = input.tipMethodId().value_or(input.methodId()).wire();
   const Method tipMethod = tip > 0 ? method(tipMethodId) : chosen;
   // The online tender settles the sales paid on the ordering platform, whole, and nothing else.
   const auto onlineName = [&] {
@@ -352,7 +353,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     if (!chosen.online || !input.splits().isEmpty() || input.tipMinor() > 0) refuseTender("charge.paid_online_only");
   } else {
     bool online = chosen.online || (input.tipMinor() > 0 && tipMethod.online);
-    for (const CheckoutSplit& leg : input.splits()) online = online || method(leg.methodId()).online;
+    for (const CheckoutSplit& leg : input.splits()) online = online || method(leg.methodId().wire()).online;
     if (online) refuseTender("charge.online_tender_refused");
   }
   // The charge of a cart or a bill takes its rewards off and has the member pay for them itself.
@@ -375,24 +376,24 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
   if (!input.splits().isEmpty()) {
     qint64 sum = 0;
     for (const CheckoutSplit& leg : input.splits()) {
-      method(leg.methodId());  // each leg on an offered method
+      method(leg.methodId().wire());  // each leg on an offered method
       if (leg.amountMinor() <= 0) refuseSale("splits", "must be greater than zero");
       if (leg.amountMinor() > total) refuseSale("splits", "amount is out of range");
       sum = money::add("splits", sum, leg.amountMinor());
       const auto same = std::find_if(payments.begin(), payments.end(),
-                                     [&](const Payment& p) { return p.methodId == leg.methodId(); });
+                                     [&](const Payment& p) { return p.methodId == leg.methodId().wire(); });
       if (same != payments.end())
         same->amount += leg.amountMinor();
       else
-        payments.append(Payment{leg.methodId(), leg.amountMinor(), std::nullopt, 0});
+        payments.append(Payment{leg.methodId().wire(), leg.amountMinor(), std::nullopt, 0});
     }
     if (sum != total) refuseSale("splits", "do not add up to the total");
   } else if (chosen.cash) {
     const qint64 cashDue = money::add("tip_minor", total, tipMethod.cash ? tip : 0);
     if (input.tenderedMinor() < cashDue) refuseSale("tendered_minor", "is less than the amount due");
-    payments.append(Payment{input.methodId(), total, input.tenderedMinor(), input.tenderedMinor() - cashDue});
+    payments.append(Payment{input.methodId().wire(), total, input.tenderedMinor(), input.tenderedMinor() - cashDue});
   } else {
-    payments.append(Payment{input.methodId(), total, std::nullopt, 0});
+    payments.append(Payment{input.methodId().wire(), total, std::nullopt, 0});
   }
   if (tip > 0) {
     const auto same =
@@ -438,7 +439,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     order.bind(++i, sale.taxInclusive ? 1 : 0);
     order.bind(++i, sale.orderType == QLatin1String("dine_in") ? 1 : 0);
     sql::bind(order, ++i, at);
-    sql::bind(order, ++i, input.methodId());
+    sql::bind(order, ++i, input.methodId().wire());
     sql::bind(order, ++i, sale.note);
     order.bind(++i, static_cast<int64_t>(sale.deliveryFeeMinor));
     order.exec();
@@ -669,15 +670,15 @@ QList<CashQuickTenderView> quickTenders(qint64 amountMinor) {
 qint64 restHere(qint64 dueMinor, const QList<CheckoutSplit>& legs, const QString& methodId) {
   qint64 others = 0;
   for (const CheckoutSplit& leg : legs)
-    if (leg.methodId() != methodId) others = money::clampedAdd(others, std::max<qint64>(0, leg.amountMinor()));
+    if (leg.methodId().wire() != methodId) others = money::clampedAdd(others, std::max<qint64>(0, leg.amountMinor()));
   return std::max<qint64>(0, dueMinor - others);
 }
 
 std::optional<CheckoutSplit> autoFill(qint64 dueMinor, const QList<CheckoutSplit>& legs, const QStringList& touched,
                                       const QString& methodId) {
   for (const CheckoutSplit& leg : legs) {
-    if (leg.methodId() == methodId || touched.contains(leg.methodId())) continue;
-    return CheckoutSplit(leg.methodId(), restHere(dueMinor, legs, leg.methodId()));
+    if (leg.methodId().wire() == methodId || touched.contains(leg.methodId().wire())) continue;
+    return CheckoutSplit(leg.methodId(), restHere(dueMinor, legs, leg.methodId().wire()));
   }
   return std::nullopt;
 }

@@ -177,7 +177,7 @@ class Seeder {
     Pay& by(const char* m) { method = QLatin1String(m); return *this; }
     Pay& split(qint64 cashMinor) {
       // Cash first; the card leg takes the rest.
-      splits = {CheckoutSplit(QStringLiteral("cash"), cashMinor), CheckoutSplit(QStringLiteral("card"), 0)};
+      splits = {CheckoutSplit(MethodId(QStringLiteral("cash")), cashMinor), CheckoutSplit(MethodId(QStringLiteral("card")), 0)};
       return *this;
     }
     Pay& discount(const char* id) { discountId = QLatin1String(id); return *this; }
@@ -206,7 +206,7 @@ class Seeder {
       splits.last() = CheckoutSplit(splits.last().methodId(), rest);
     }
     const bool cash = pay.method == QLatin1String("cash") && splits.isEmpty();
-    const CheckoutInput input({.methodId = pay.method,
+    const CheckoutInput input({.methodId = MethodId(pay.method),
                                .tenderedMinor = cash ? roundUp(due + pay.tipMinor, 1000) : 0,
                                .tipMinor = pay.tipMinor,
                                .customerName = pay.customerName,

@@ -164,10 +164,10 @@ std::optional<QString> FloorOperations::settleTicket(
     throw refused(permission::kOrdersDiscountManualAmount);
 
   TicketArea tickets = ticketsFor(instance, false);
-  const BillCharge charge{CheckoutInput({.methodId = methodId,
+  const BillCharge charge{CheckoutInput({.methodId = MethodId(methodId),
                                          .tenderedMinor = tenderedMinor.value_or(0),
                                          .tipMinor = tipMinor.value_or(0),
-                                         .tipMethodId = tipMethodId,
+                                         .tipMethodId = tipMethodId ? std::optional(MethodId(*tipMethodId)) : std::nullopt,
                                          .splits = splits,
                                          .loyaltyMemberId = loyaltyMemberId,
                                          .redemptions = redemptions,

@@ -228,7 +228,7 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
     sale.lines << SaleLine{l.itemId(), l.name(), QString(kavro::wireText(kavro::ItemKind::item)), l.qty(), l.qty() ? l.totalMinor() / l.qty() : 0,
                            l.totalMinor(), config, std::nullopt};
   }
-  const CheckoutInput input({.methodId = methodId,
+  const CheckoutInput input({.methodId = MethodId(methodId),
                              .tenderedMinor = order.totalMinor(),
                              .customerName = order.customerName(),
                              .customerId = order.customerId()});

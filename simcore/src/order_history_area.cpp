@@ -136,7 +136,7 @@ struct OrderHistoryArea::Sale {
                              .subtotalMinor = subtotal,
                              .taxMinor = tax,
                              .totalMinor = total,
-                             .paymentMethod = method,
+                             .paymentMethod = MethodId(method),
                              .status = status,
                              .createdAt = createdAt,
                              .queued = queued,
@@ -300,7 +300,7 @@ OrderRefundsView OrderHistoryArea::refunds(const QString& orderId) {
     list.append(RefundView({.id = id,
                             .auxRef = sale.id,
                             .amountMinor = r.getColumn(1).getInt64(),
-                            .method = sql::text(r.getColumn(2)),
+                            .method = MethodId(sql::text(r.getColumn(2))),
                             .auxText = sql::text(r.getColumn(3)),
                             .auxNote = sql::optText(r.getColumn(4)),
                             .auxStamp = at,
@@ -320,13 +320,13 @@ RefundMethodPlan OrderHistoryArea::methodPlan(const QString& paymentMethod, cons
   if (!made) refuseOrderAct("created_at", "is not a time");
   CheckoutArea checkout(site_, [this](const QString& key) { return tr(key); });
   QList<PaymentMethodChoice> choices;
-  std::optional<QString> pick;
-  std::optional<QString> firstCash;
+  std::optional<MethodId> pick;
+  std::optional<MethodId> firstCash;
   for (const PaymentMethodView& m : checkout.paymentMethods()) {
     // Money goes back through the ordering platform only for a sale it took.
-    if (m.id() != paymentMethod && checkout.onlineTender(m.id())) continue;
+    if (m.id().wire() != paymentMethod && checkout.onlineTender(m.id().wire())) continue;
     choices.append(PaymentMethodChoice(m.id(), m.name(), m.isCash()));
-    if (m.id() == paymentMethod) pick = m.id();
+    if (m.id().wire() == paymentMethod) pick = m.id();
     if (m.isCash() && !firstCash) firstCash = m.id();
   }
   bool otherShift = true;
@@ -422,7 +422,7 @@ void OrderHistoryArea::refund(const QString& orderId, qint64 amountMinor, const 
   CheckoutArea checkout(site_, [this](const QString& key) { return tr(key); });
   std::optional<PaymentMethodView> method;
   for (const PaymentMethodView& m : checkout.paymentMethods())
-    if (m.id() == methodId) method = m;
+    if (m.id().wire() == methodId) method = m;
   if (!method) refuseOrderAct("method_id", "unknown payment method");
   const std::optional<QString> till = checkout.openTillOf(staffId_);
   if (method->isCash() && !till) refuseOrderAct("till", "a refund is cash leaving a drawer; open a shift first");

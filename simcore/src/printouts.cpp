@@ -280,7 +280,7 @@ Slip tillReportSlip(const TillReportView& r, const QList<OrderSummaryView>& orde
   slip.text(tr("till.payment_methods"), section);
   if (r.payments().isEmpty()) slip.text(tr("till.report_no_sales"));
   for (const TillReportPaymentLine& p : r.payments())
-    slip.pair(extras.methodLabel(p.method()) + QStringLiteral(" (") + QString::number(p.orderCount()) + QLatin1Char(')'),
+    slip.pair(extras.methodLabel(p.method().wire()) + QStringLiteral(" (") + QString::number(p.orderCount()) + QLatin1Char(')'),
               printedMoney(p.totalMinor()));
   slip.pair(tr("till.payments"), withCurrency(r.paymentsMinor()), true);
   if (r.taxMinor() != 0 || r.serviceMinor() != 0 || r.serviceWaivedCount() > 0) {

@@ -67,7 +67,7 @@ QList<ReconciliationLineView> TillCloseArea::reconciliation(const QString& tillI
     const QString method = sql::text(q.getColumn(0));
     const std::optional<qint64> amount = sql::opt<qint64>(q.getColumn(4));
     const qint64 system = q.getColumn(2).getInt64();
-    out << ReconciliationLineView({.methodId = method,
+    out << ReconciliationLineView({.methodId = MethodId(method),
                                    .label = caller_.methodLabel(method),
                                    .auxFlag = q.getColumn(1).getInt() != 0,
                                    .systemMinor = system,
@@ -105,7 +105,7 @@ TillReportView TillCloseArea::report(const QString& tillId, bool online, int wai
                            kSold + " GROUP BY p.method_id ORDER BY m.sort_order, m.id"));
   sql::bind(p, 1, tillId);
   while (p.executeStep()) {
-    payments << TillReportPaymentLine(sql::text(p.getColumn(0)), p.getColumn(1).getInt() != 0,
+    payments << TillReportPaymentLine(MethodId(sql::text(p.getColumn(0))), p.getColumn(1).getInt() != 0,
                                       p.getColumn(2).getInt64(), p.getColumn(3).getInt64());
     paid += p.getColumn(3).getInt64();
   }
@@ -282,7 +282,7 @@ QList<CloseTillMethodView> TillCloseArea::methods(const QString& tillId, bool fi
       expected = m.cash ? tills_.expectedCashMinor(tillId)
                         : paid.getColumn(1).getInt64() - refunded.getColumn(0).getInt64();
     }
-    out << CloseTillMethodView({.methodId = m.id,
+    out << CloseTillMethodView({.methodId = MethodId(m.id),
                                 .label = caller_.methodLabel(m.id),
                                 .isCash = m.cash,
                                 .expectedMinor = expected,
@@ -341,14 +341,15 @@ CloseTillOutcomeView TillCloseArea::close(const TillView& till, qint64 countedMi
     const auto bad = [](const char* field, const char* detail) {
       throw KavroError::validation(QString::fromLatin1(field), QString::fromLatin1(detail));
     };
-    if (!cashOf.contains(e.methodId()) || cashOf.value(e.methodId())) bad("method_id", "is not a method to check");
-    if (byMethod.contains(e.methodId())) bad("method_id", "is given twice");
+    const QString method = e.methodId().wire();
+    if (!cashOf.contains(method) || cashOf.value(method)) bad("method_id", "is not a method to check");
+    if (byMethod.contains(method)) bad("method_id", "is given twice");
     if (e.status() != kChecked && e.status() != kCounted && e.status() != kDisagreed) bad("status", "is not known");
     if (e.status() != kChecked && !e.amountMinor()) bad("amount", "is required");
     if (e.amountMinor() && (*e.amountMinor() < 0 || *e.amountMinor() > TillArea::kMaxAmountMinor))
       bad("amount", "amount is out of range");
     if (e.status() == kDisagreed && !trimmedOrNone(e.note())) bad("note", "is required when disagreeing");
-    byMethod.insert(e.methodId(), e);
+    byMethod.insert(method, e);
   }
 
   return store_.write({kTillsArea}, [&](SQLite::Database& db) {
@@ -376,11 +377,11 @@ CloseTillOutcomeView TillCloseArea::close(const TillView& till, qint64 countedMi
                           "note) VALUES (?, ?, ?, ?, ?, ?)");
     for (const CloseTillMethodView& m : methods(tillId, true)) {
       if (m.isCash()) continue;
-      const auto it = byMethod.constFind(m.methodId());
+      const auto it = byMethod.constFind(m.methodId().wire());
       if (it == byMethod.constEnd() && m.expectedMinor() == 0 && m.orderCount() == 0) continue;
       put.reset();
       sql::bind(put, 1, tillId);
-      sql::bind(put, 2, m.methodId());
+      sql::bind(put, 2, m.methodId().wire());
       put.bind(3, static_cast<int64_t>(m.expectedMinor()));
       sql::bind(put, 4, it == byMethod.constEnd() ? kUnreviewed : it->status());
       sql::bind(put, 5, it == byMethod.constEnd() || it->status() == kChecked ? std::nullopt : it->amountMinor());

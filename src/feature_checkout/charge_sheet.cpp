@@ -338,7 +338,7 @@ void ChargeSheet::wireQuietRows() {
       .openTip = [self, holder] { if (self) holder()->tender().openTip(); },
       .closeTip = [self, holder] { if (self) holder()->tender().closeTip(); },
       .tip = [self, holder](qint64 amount) { if (self) holder()->tender().setTip(amount); },
-      .tipMethod = [self, holder](const QString& id) { if (self) holder()->tender().setTipMethod(id); },
+      .tipMethod = [self, holder](const MethodId& id) { if (self) holder()->tender().setTipMethod(id); },
       .waiveService = [self, holder](bool waive) { if (self) holder()->tender().setWaiveService(waive); },
   };
   quiet_ = new QuietRows(std::move(actions), body_);
@@ -356,11 +356,11 @@ void ChargeSheet::arrange(bool tablet) {
 
   header_ = new ChargeHeader([this] { closeTapped(); }, body_);
   methods_ = new MethodsRow(
-      [this](const QString& id) { ref_.notifier(checkoutProvider).tender().selectMethod(id); },
+      [this](const MethodId& id) { ref_.notifier(checkoutProvider).tender().selectMethod(id); },
       [this] { ref_.notifier(checkoutProvider).tender().toggleSplit(); }, body_);
   split_ = new SplitAllocator(
-      [this](const QString& id, qint64 amount) { ref_.notifier(checkoutProvider).tender().setSplitAmount(id, amount); },
-      [this](const QString& id) { ref_.notifier(checkoutProvider).tender().fillSplitRest(id); }, body_);
+      [this](const MethodId& id, qint64 amount) { ref_.notifier(checkoutProvider).tender().setSplitAmount(id, amount); },
+      [this](const MethodId& id) { ref_.notifier(checkoutProvider).tender().fillSplitRest(id); }, body_);
   cash_ = new CashSection(
       !tablet, [this](qint64 amount) { ref_.notifier(checkoutProvider).tender().setTendered(amount); },
       [this] { launch(chargeExactGated(), "exact cash"); }, body_);

@@ -82,7 +82,7 @@ QCoro::Task<> CheckoutCharging::fly(Completer<> flight) {
 QCoro::Task<> CheckoutCharging::chargeNow() {
   const AliveToken alive = holder_.token();
   const CheckoutState s = holder_.current();
-  const std::optional<QString> methodId = s.splitMode ? s.splitPrimary() : s.effectiveMethodId();
+  const std::optional<MethodId> methodId = s.splitMode ? s.splitPrimary() : s.effectiveMethodId();
   if (!methodId) co_return;
   const BillChargeTarget* bill = s.target ? s.target->bill() : nullptr;
   if (bill && !s.tillId) {
@@ -155,7 +155,7 @@ void CheckoutCharging::raise(KavroBridge& bridge, const KavroError& error) {
   if (session) holder_.context().notifier(reauthRequestProvider).bump();
 }
 
-QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, QString methodId) {
+QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, MethodId methodId) {
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   const std::optional<QString> cartId = s.target && s.target->cart() ? s.target->cart()->cartId : std::nullopt;
   DineInNotifier* dineIn = &holder_.context().notifier(dineInProvider(cartId));
@@ -200,7 +200,7 @@ QCoro::Task<std::optional<ReceiptView>> CheckoutCharging::receiptOf(std::shared_
   co_return std::nullopt;
 }
 
-QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, QString methodId, TicketView ticket,
+QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, MethodId methodId, TicketView ticket,
                                                         std::optional<QString> label) {
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   floor::BillChoices choices;
@@ -240,7 +240,7 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, QString
   co_return o;
 }
 
-QCoro::Task<ChargeOutcome> CheckoutCharging::chargeOnline(CheckoutState s, QString methodId,
+QCoro::Task<ChargeOutcome> CheckoutCharging::chargeOnline(CheckoutState s, MethodId methodId,
                                                           DeliveryOrderView order) {
   const AliveToken alive = holder_.token();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();

@@ -35,10 +35,10 @@ class CheckoutCharging : public CheckoutPart {
  private:
   QCoro::Task<> fly(Completer<> flight);
   QCoro::Task<> chargeNow();
-  QCoro::Task<ChargeOutcome> chargeCart(CheckoutState s, QString methodId);
-  QCoro::Task<ChargeOutcome> chargeBill(CheckoutState s, QString methodId, TicketView ticket,
+  QCoro::Task<ChargeOutcome> chargeCart(CheckoutState s, MethodId methodId);
+  QCoro::Task<ChargeOutcome> chargeBill(CheckoutState s, MethodId methodId, TicketView ticket,
                                         std::optional<QString> label);
-  QCoro::Task<ChargeOutcome> chargeOnline(CheckoutState s, QString methodId, DeliveryOrderView order);
+  QCoro::Task<ChargeOutcome> chargeOnline(CheckoutState s, MethodId methodId, DeliveryOrderView order);
   QCoro::Task<std::optional<ReceiptView>> receiptOf(std::shared_ptr<KavroBridge> core, OrderId orderId);
   QCoro::Task<> followPrint(ChargeOutcome outcome);
   void raise(KavroBridge& core, const KavroError& error);

@@ -96,12 +96,12 @@ checkout::Tender CheckoutState::tenderOf() const {
                           splitAmounts,   tipMinor,         tipMethodId};
 }
 
-std::optional<QString> CheckoutState::effectiveMethodId() const {
+std::optional<MethodId> CheckoutState::effectiveMethodId() const {
   return checkout::effectiveMethodId(tenderOf());
 }
 
 std::optional<PaymentMethodView> CheckoutState::effectiveMethod() const {
-  const std::optional<QString> id = effectiveMethodId();
+  const std::optional<MethodId> id = effectiveMethodId();
   if (id)
     for (const PaymentMethodView& m : paymentMethods)
       if (m.id() == *id) return m;
@@ -115,9 +115,9 @@ bool CheckoutState::isCash() const {
 
 QList<CheckoutSplit> CheckoutState::splitLegs() const { return checkout::splitLegs(splitAmounts); }
 
-std::optional<QString> CheckoutState::splitPrimary() const { return checkout::splitPrimary(splitAmounts); }
+std::optional<MethodId> CheckoutState::splitPrimary() const { return checkout::splitPrimary(splitAmounts); }
 
-std::optional<QString> CheckoutState::effectiveTipMethodId() const { return checkout::tipMethodId(tenderOf()); }
+std::optional<MethodId> CheckoutState::effectiveTipMethodId() const { return checkout::tipMethodId(tenderOf()); }
 
 bool CheckoutState::tipIsCash() const { return checkout::tipIsCash(tenderOf()); }
 

@@ -164,11 +164,11 @@ struct CheckoutState {
   bool isPlacingOrder = false;
   PrintState printState = PrintState::idle;
   std::optional<UiText> error{};
-  std::optional<QString> selectedMethodId{};
+  std::optional<MethodId> selectedMethodId{};
   qint64 tenderedMinor = 0;
   bool tipOpen = false;
   qint64 tipMinor = 0;
-  std::optional<QString> tipMethodId{};
+  std::optional<MethodId> tipMethodId{};
   bool dineIn = false;
   bool splitMode = false;
   checkout::SplitAmounts splitAmounts{};  // in the order the methods first received an amount
@@ -197,10 +197,10 @@ struct CheckoutState {
   bool isCash() const;
   bool tipIsCash() const;
   std::optional<PaymentMethodView> effectiveMethod() const;
-  std::optional<QString> effectiveMethodId() const;
-  std::optional<QString> effectiveTipMethodId() const;
+  std::optional<MethodId> effectiveMethodId() const;
+  std::optional<MethodId> effectiveTipMethodId() const;
   QList<CheckoutSplit> splitLegs() const;
-  std::optional<QString> splitPrimary() const;
+  std::optional<MethodId> splitPrimary() const;
   // In split mode, the amount on no leg yet. The core hears only the legs above 0, so before the first
   // one it answers as for a single payment (nothing left): then the whole total is left.
   qint64 splitRestMinor() const { return splitLegs().isEmpty() ? summary.totalMinor : tender.splitRestMinor(); }
@@ -238,11 +238,11 @@ struct CheckoutEdit {
   std::optional<bool> isPlacingOrder{};
   std::optional<PrintState> printState{};
   Given<std::optional<UiText>> error{};
-  Given<std::optional<QString>> selectedMethodId{};
+  Given<std::optional<MethodId>> selectedMethodId{};
   std::optional<qint64> tenderedMinor{};
   std::optional<bool> tipOpen{};
   std::optional<qint64> tipMinor{};
-  Given<std::optional<QString>> tipMethodId{};
+  Given<std::optional<MethodId>> tipMethodId{};
   std::optional<bool> splitMode{};
   std::optional<checkout::SplitAmounts> splitAmounts{};
   std::optional<QList<RewardLineInput>> rewardLines{};

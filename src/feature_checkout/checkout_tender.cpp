@@ -9,7 +9,7 @@ void CheckoutTender::reset() {
   autoLeg_.reset();
 }
 
-void CheckoutTender::selectMethod(const QString& methodId) {
+void CheckoutTender::selectMethod(const MethodId& methodId) {
   holder_.update([&](const CheckoutState& s) { return s.copyWith({.error = std::nullopt, .selectedMethodId = methodId}); });
 }
 
@@ -29,18 +29,18 @@ QList<CheckoutSplit> CheckoutTender::allLegs() const {
   return checkout::allLegs(holder_.current().paymentMethods, holder_.current().splitAmounts);
 }
 
-void CheckoutTender::setLeg(const QString& methodId, qint64 amountMinor) {
+void CheckoutTender::setLeg(const MethodId& methodId, qint64 amountMinor) {
   holder_.update([&](const CheckoutState& s) {
     return s.copyWith(
         {.error = std::nullopt, .splitAmounts = checkout::withAmount(s.splitAmounts, methodId, amountMinor)});
   });
 }
 
-void CheckoutTender::touch(const QString& methodId) {
+void CheckoutTender::touch(const MethodId& methodId) {
   if (!touchedLegs_.contains(methodId)) touchedLegs_.append(methodId);
 }
 
-void CheckoutTender::setSplitAmount(const QString& methodId, qint64 amountMinor) {
+void CheckoutTender::setSplitAmount(const MethodId& methodId, qint64 amountMinor) {
   if (holder_.gone()) return;
   touch(methodId);
   if (autoLeg_ == methodId) autoLeg_.reset();
@@ -52,7 +52,7 @@ void CheckoutTender::setSplitAmount(const QString& methodId, qint64 amountMinor)
   setLeg(filled->methodId(), filled->amountMinor());
 }
 
-void CheckoutTender::fillSplitRest(const QString& methodId) {
+void CheckoutTender::fillSplitRest(const MethodId& methodId) {
   if (holder_.gone()) return;
   touch(methodId);
   autoLeg_ = methodId;
@@ -61,7 +61,7 @@ void CheckoutTender::fillSplitRest(const QString& methodId) {
 
 void CheckoutTender::refillSplit() {
   if (holder_.gone() || !holder_.current().splitMode || !autoLeg_) return;
-  const QString leg = *autoLeg_;
+  const MethodId leg = *autoLeg_;
   setLeg(leg, holder_.core()->splitRestHere(holder_.current().summary.totalMinor, allLegs(), leg));
 }
 
@@ -69,7 +69,7 @@ void CheckoutTender::setTip(qint64 amountMinor) {
   holder_.update([&](const CheckoutState& s) { return s.copyWith({.tipMinor = amountMinor}); });
 }
 
-void CheckoutTender::setTipMethod(const QString& methodId) {
+void CheckoutTender::setTipMethod(const MethodId& methodId) {
   holder_.update([&](const CheckoutState& s) { return s.copyWith({.tipMethodId = methodId}); });
 }
 

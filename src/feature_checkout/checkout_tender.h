@@ -17,15 +17,15 @@ class CheckoutTender : public CheckoutPart {
  public:
   explicit CheckoutTender(CheckoutHolder& holder) : CheckoutPart(holder) {}
 
-  void selectMethod(const QString& methodId);
+  void selectMethod(const MethodId& methodId);
   void setTendered(qint64 amountMinor);
   void toggleSplit();
-  void setSplitAmount(const QString& methodId, qint64 amountMinor);
-  void fillSplitRest(const QString& methodId);
+  void setSplitAmount(const MethodId& methodId, qint64 amountMinor);
+  void fillSplitRest(const MethodId& methodId);
   // Re-fills the automatic split leg after the total changed for another reason than the legs.
   void refillSplit();
   void setTip(qint64 amountMinor);
-  void setTipMethod(const QString& methodId);
+  void setTipMethod(const MethodId& methodId);
   void openTip();
   void closeTip();
   void setWaiveService(bool waive);
@@ -34,12 +34,12 @@ class CheckoutTender : public CheckoutPart {
   void reset();
 
  private:
-  void setLeg(const QString& methodId, qint64 amountMinor);
-  void touch(const QString& methodId);
+  void setLeg(const MethodId& methodId, qint64 amountMinor);
+  void touch(const MethodId& methodId);
   QList<CheckoutSplit> allLegs() const;
 
-  QStringList touchedLegs_;  // in the order first touched
-  std::optional<QString> autoLeg_;
+  QList<MethodId> touchedLegs_;  // in the order first touched
+  std::optional<MethodId> autoLeg_;
 };
 
 }  // namespace kavro

@@ -78,7 +78,7 @@ constexpr qreal kTileRadius = 14;
 
 MethodTile::MethodTile(PaymentMethodView method, QString kindText, QWidget* parent)
     : PaintedControl(parent), method_(std::move(method)), kind_(std::move(kindText)), name_(this), kindText_(this) {
-  setObjectName(QStringLiteral("method.") + method_.id());
+  setObjectName(QStringLiteral("method.") + method_.id().wire());
   tactile_ = new TactileScale(this, true, MotionSpec::pressScale);
   name_.setStyle(KavroType::buttonSm());
   kindText_.setStyle(KavroType::labelSm());
@@ -154,7 +154,7 @@ void MethodTile::paintContent(QPainter& p) {
 
 // ---- the methods row -----------------------------------------------------------------------------
 
-MethodsRow::MethodsRow(std::function<void(const QString&)> onSelect, std::function<void()> onToggleSplit,
+MethodsRow::MethodsRow(std::function<void(const MethodId&)> onSelect, std::function<void()> onToggleSplit,
                        QWidget* parent)
     : QWidget(parent), onSelect_(std::move(onSelect)), onToggleSplit_(std::move(onToggleSplit)) {
   setObjectName(QStringLiteral("charge.methods"));
@@ -171,7 +171,7 @@ MethodsRow::MethodsRow(std::function<void(const QString&)> onSelect, std::functi
 }
 
 void MethodsRow::update(const CheckoutState& state, const Translate& translate) {
-  QStringList order;
+  QList<MethodId> order;
   for (const PaymentMethodView& m : state.paymentMethods) order << m.id();
   // Tiles are kept per method and updated; only a method that is new gets a new tile.
   for (auto it = tiles_.begin(); it != tiles_.end();) {
@@ -188,14 +188,14 @@ void MethodsRow::update(const CheckoutState& state, const Translate& translate) 
       MethodTile*& tile = tiles_[m.id()];
       if (!tile) {
         tile = new MethodTile(m, kindLabel(m, translate), tilesBox_);
-        const QString id = m.id();
+        const MethodId id = m.id();
         tile->setOnTap([this, id] { onSelect_(id); });
       }
       flow_->addWidget(tile);
     }
     order_ = order;
   }
-  const std::optional<QString> effective = state.effectiveMethodId();
+  const std::optional<MethodId> effective = state.effectiveMethodId();
   for (const PaymentMethodView& m : state.paymentMethods) {
     MethodTile* tile = tiles_.value(m.id());
     tile->setMethod(m, kindLabel(m, translate));
@@ -215,7 +215,7 @@ void MethodsRow::update(const CheckoutState& state, const Translate& translate) 
 QList<MethodTile*> MethodsRow::tiles() const {
   QList<MethodTile*> out;
   if (!tilesBox_->isVisibleTo(this)) return out;
-  for (const QString& id : order_) out << tiles_.value(id);
+  for (const MethodId& id : order_) out << tiles_.value(id);
   return out;
 }
 
@@ -223,11 +223,11 @@ QWidget* MethodsRow::splitSwitch() const { return switch_->isVisibleTo(this) ? s
 
 // ---- the split allocator -------------------------------------------------------------------------
 
-SplitLegRow::SplitLegRow(const QString& methodId, const QString& currency,
-                         std::function<void(const QString&, qint64)> onAmount, std::function<void(const QString&)> onRest,
+SplitLegRow::SplitLegRow(const MethodId& methodId, const QString& currency,
+                         std::function<void(const MethodId&, qint64)> onAmount, std::function<void(const MethodId&)> onRest,
                          QWidget* parent)
     : QWidget(parent), methodId_(methodId) {
-  setObjectName(QStringLiteral("split.") + methodId);
+  setObjectName(QStringLiteral("split.") + methodId.wire());
   name_ = new KavroClippedText(QString(), styleWith(KavroType::body(), {.weight = QFont::DemiBold}), this);
   // An emptied field is an amount of 0 to the holder.
   field_ = new KavroAmountField({.value = std::nullopt,
@@ -240,7 +240,7 @@ SplitLegRow::SplitLegRow(const QString& methodId, const QString& currency,
                                 this);
   rest_ = new KavroButton(QString(), [onRest, methodId] { onRest(methodId); }, KavroButtonVariant::secondary,
                           KavroButtonSize::compact, this);
-  rest_->setObjectName(QStringLiteral("split.rest.") + methodId);
+  rest_->setObjectName(QStringLiteral("split.rest.") + methodId.wire());
   arrange(true);
 }
 
@@ -324,8 +324,8 @@ class SplitAllocator::RemainingBar : public QWidget {
   bool settled_ = false;
 };
 
-SplitAllocator::SplitAllocator(std::function<void(const QString&, qint64)> onAmount,
-                               std::function<void(const QString&)> onRest, QWidget* parent)
+SplitAllocator::SplitAllocator(std::function<void(const MethodId&, qint64)> onAmount,
+                               std::function<void(const MethodId&)> onRest, QWidget* parent)
     : QWidget(parent), onAmount_(std::move(onAmount)), onRest_(std::move(onRest)) {
   setObjectName(QStringLiteral("charge.split"));
   auto* column = new QVBoxLayout(this);
@@ -341,7 +341,7 @@ SplitAllocator::SplitAllocator(std::function<void(const QString&, qint64)> onAmo
 }
 
 void SplitAllocator::update(const CheckoutState& state, const QString& remainingLabel, const QString& restLabel) {
-  QStringList order;
+  QList<MethodId> order;
   for (const PaymentMethodView& m : state.paymentMethods) order << m.id();
   if (order != order_ || state.currency != currency_) {
     auto* rows = static_cast<QVBoxLayout*>(rowsBox_->layout());
@@ -357,7 +357,7 @@ void SplitAllocator::update(const CheckoutState& state, const QString& remaining
         ++it;
       }
     }
-    for (const QString& id : order) {
+    for (const MethodId& id : order) {
       SplitLegRow*& row = rows_[id];
       if (!row) row = new SplitLegRow(id, currency_, onAmount_, onRest_, rowsBox_);
       rows->addWidget(row);

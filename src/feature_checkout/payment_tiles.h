@@ -65,7 +65,7 @@ class MethodTile : public PaintedControl {
 // The method tiles (hidden in split mode) and, when the state can split, the single/split switch.
 class MethodsRow : public QWidget {
  public:
-  MethodsRow(std::function<void(const QString&)> onSelect, std::function<void()> onToggleSplit,
+  MethodsRow(std::function<void(const MethodId&)> onSelect, std::function<void()> onToggleSplit,
              QWidget* parent = nullptr);
   void update(const CheckoutState& state, const Translate& translate);
   // The tiles shown now, in the state's order.
@@ -74,12 +74,12 @@ class MethodsRow : public QWidget {
   QWidget* splitSwitch() const;
 
  private:
-  std::function<void(const QString&)> onSelect_;
+  std::function<void(const MethodId&)> onSelect_;
   std::function<void()> onToggleSplit_;
   QWidget* tilesBox_;
   FlowLayout* flow_;
-  QHash<QString, MethodTile*> tiles_;
-  QStringList order_;
+  QHash<MethodId, MethodTile*> tiles_;
+  QList<MethodId> order_;
   KavroSegmented<bool>* switch_;
 };
 
@@ -88,8 +88,8 @@ class MethodsRow : public QWidget {
 class SplitLegRow : public QWidget {
  public:
   static constexpr int kWideFrom = 460;
-  SplitLegRow(const QString& methodId, const QString& currency, std::function<void(const QString&, qint64)> onAmount,
-              std::function<void(const QString&)> onRest, QWidget* parent = nullptr);
+  SplitLegRow(const MethodId& methodId, const QString& currency, std::function<void(const MethodId&, qint64)> onAmount,
+              std::function<void(const MethodId&)> onRest, QWidget* parent = nullptr);
   void update(const QString& name, qint64 amountMinor, const QString& restLabel, bool restEnabled);
   bool isWide() const { return wide_; }
   KavroAmountField* field() const { return field_; }
@@ -100,7 +100,7 @@ class SplitLegRow : public QWidget {
 
  private:
   void arrange(bool wide);
-  QString methodId_;
+  MethodId methodId_;
   KavroClippedText* name_;
   KavroAmountField* field_;
   KavroButton* rest_;
@@ -111,20 +111,20 @@ class SplitLegRow : public QWidget {
 // The legs, one per payment method in the state's order, then what is left to allocate.
 class SplitAllocator : public QWidget {
  public:
-  SplitAllocator(std::function<void(const QString&, qint64)> onAmount, std::function<void(const QString&)> onRest,
+  SplitAllocator(std::function<void(const MethodId&, qint64)> onAmount, std::function<void(const MethodId&)> onRest,
                  QWidget* parent = nullptr);
   void update(const CheckoutState& state, const QString& remainingLabel, const QString& restLabel);
-  SplitLegRow* row(const QString& methodId) const { return rows_.value(methodId); }
+  SplitLegRow* row(const MethodId& methodId) const { return rows_.value(methodId); }
   // Success when nothing is left, else warning.
   bool remainderSettled() const { return settled_; }
 
  private:
   class RemainingBar;
-  std::function<void(const QString&, qint64)> onAmount_;
-  std::function<void(const QString&)> onRest_;
+  std::function<void(const MethodId&, qint64)> onAmount_;
+  std::function<void(const MethodId&)> onRest_;
   QWidget* rowsBox_;
-  QHash<QString, SplitLegRow*> rows_;
-  QStringList order_;
+  QHash<MethodId, SplitLegRow*> rows_;
+  QList<MethodId> order_;
   QString currency_;
   RemainingBar* remaining_;
   bool settled_ = false;

@@ -40,7 +40,7 @@ QString discountValue(const CheckoutState& s, const QuietRowsInputs& in, const T
 
 }  // namespace
 
-std::optional<QString> tipChipSelection(const CheckoutState& state) {
+std::optional<MethodId> tipChipSelection(const CheckoutState& state) {
   return state.tipMethodId ? state.tipMethodId : state.effectiveMethodId();
 }
 
@@ -305,20 +305,20 @@ class QuietTipBlock : public QWidget {
     const bool several = s.paymentMethods.size() > 1;
     chipsBox_->setVisible(several);
     QStringList ids;
-    for (const PaymentMethodView& m : s.paymentMethods) ids.append(m.id() + QLatin1Char('|') + m.name() + QLatin1Char('|') + m.icon());
+    for (const PaymentMethodView& m : s.paymentMethods) ids.append(m.id().wire() + QLatin1Char('|') + m.name() + QLatin1Char('|') + m.icon());
     if (several && ids != chipKeys_) {
       qDeleteAll(chips_);
       chips_.clear();
       chipKeys_ = ids;
       for (const PaymentMethodView& m : s.paymentMethods) {
         auto* chip = new KavroChip(m.name(), [this, id = m.id()] { if (actions_.tipMethod) actions_.tipMethod(id); }, false, chipsBox_);
-        chip->setObjectName(QStringLiteral("quiet.tip_method.") + m.id());
+        chip->setObjectName(QStringLiteral("quiet.tip_method.") + m.id().wire());
         chip->setGlyph(paymentGlyph(m.icon()));
         chipsFlow_->addWidget(chip);
         chips_.append(chip);
       }
     }
-    const std::optional<QString> selected = tipChipSelection(s);
+    const std::optional<MethodId> selected = tipChipSelection(s);
     for (qsizetype i = 0; i < chips_.size() && i < s.paymentMethods.size(); ++i)
       chips_[i]->setSelected(selected == s.paymentMethods[i].id());
   }

@@ -55,7 +55,7 @@ struct QuietRowsModel {
 QuietRowsModel quietRowsModel(const CheckoutState& state, const QuietRowsInputs& inputs, const Translate& translate);
 
 // The tip chips' selection: the tip's own method, else the method the charge goes to.
-std::optional<QString> tipChipSelection(const CheckoutState& state);
+std::optional<MethodId> tipChipSelection(const CheckoutState& state);
 
 // What each row does; the sheet wires them to the holder and its sheets.
 struct QuietRowsActions {
@@ -70,7 +70,7 @@ struct QuietRowsActions {
   std::function<void()> openTip;
   std::function<void()> closeTip;
   std::function<void(qint64)> tip;
-  std::function<void(const QString&)> tipMethod;
+  std::function<void(const MethodId&)> tipMethod;
   std::function<void(bool)> waiveService;
 };
 

@@ -57,7 +57,7 @@ struct RefundRequest {
   std::optional<OrderRefundsView> refunds;  // the record the sheet holds, possibly another sale's
   qint64 amountMinor = 0;
   std::optional<QString> reason;
-  std::optional<QString> methodId;
+  std::optional<MethodId> methodId;
   QString note;  // as typed
   QList<RefundLinePick> lines;
 };

@@ -146,7 +146,7 @@ void RefundSheet::start() {
   }
   for (const PaymentMethodChoice& choice : plan_ ? plan_->choices() : QList<PaymentMethodChoice>()) {
     auto* chip = new KavroChip(choice.label(), [this, id = choice.methodId()] { chooseMethod(id); });
-    chip->setObjectName(QStringLiteral("refund.method.") + choice.methodId());
+    chip->setObjectName(QStringLiteral("refund.method.") + choice.methodId().wire());
     methodChips_ << chip;
   }
   methodBox_->layout()->addWidget(chipWrap(methodChips_));
@@ -234,7 +234,7 @@ void RefundSheet::setAmount(qint64 minor) {
   ref_.rebuildNow();
 }
 
-void RefundSheet::chooseMethod(const QString& methodId) {
+void RefundSheet::chooseMethod(const MethodId& methodId) {
   if (busy_) return;
   methodId_ = methodId;
   error_.reset();

@@ -50,7 +50,7 @@ class RefundSheet : public ActSheetFrame {
   // What the controls do.
   void pick(const QString& lineId, int qty);
   void setAmount(qint64 minor);
-  void chooseMethod(const QString& methodId);
+  void chooseMethod(const MethodId& methodId);
   void chooseReason(const QString& code);
   QCoro::Task<> confirm();
 
@@ -68,7 +68,7 @@ class RefundSheet : public ActSheetFrame {
   WidgetRef ref_;
 
   std::optional<RefundMethodPlan> plan_;
-  std::optional<QString> methodId_;
+  std::optional<MethodId> methodId_;
   std::optional<QString> reason_;
   bool busy_ = false;
   std::optional<UiText> error_;

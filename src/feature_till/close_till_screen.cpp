@@ -214,7 +214,7 @@ void CloseExpected::rebuild() {
                                            .amount = m.expectedMinor(),
                                            .currency = currency,
                                            .emphasis = m.isCash()});
-        line->setObjectName(QStringLiteral("close.figure.") + m.methodId());
+        line->setObjectName(QStringLiteral("close.figure.") + m.methodId().wire());
         figureLines_->layout()->addWidget(line);
       }
     }
@@ -294,7 +294,7 @@ QString CloseMethodCheckForm::detailText() const {
 }
 
 void CloseMethodCheckForm::rebuild() {
-  const QString id = method_.methodId();
+  const MethodId id = method_.methodId();
   const auto [check, attempted, blind, now] = ref_.select(closeTillProvider, [id](const CloseTillState& s) {
     std::optional<CloseTillMethodView> read;
     for (const CloseTillMethodView& m : s.methodsToCheck())
@@ -330,7 +330,7 @@ void CloseMethodCheckForm::rebuild() {
                                                           }});
                            }};
   } else {
-    const QString segmentKey = QStringLiteral("choice-") + id;
+    const QString segmentKey = QStringLiteral("choice-") + id.wire();
     children << KeyedChild{segmentKey, [this] {
                              return new KavroSegmented<QString>(
                                  {}, QString(),
@@ -342,7 +342,7 @@ void CloseMethodCheckForm::rebuild() {
                                  KavroSegmentStyle::buttons, false);
                            }};
     if (disagreed) {
-      children << KeyedChild{QStringLiteral("declared-") + id, [this, check, currency] {
+      children << KeyedChild{QStringLiteral("declared-") + id.wire(), [this, check, currency] {
                                return new KavroAmountField({.value = check.amountMinor,
                                                             .currency = currency,
                                                             .onChangedNullable = [this](std::optional<qint64> amount) {
@@ -351,7 +351,7 @@ void CloseMethodCheckForm::rebuild() {
                                                             }});
                              }};
       // The glyph tells the missing note; the controller keeps the text across the two fields.
-      children << KeyedChild{QStringLiteral("note-") + id + (rowError ? QStringLiteral(".alert") : QString()),
+      children << KeyedChild{QStringLiteral("note-") + id.wire() + (rowError ? QStringLiteral(".alert") : QString()),
                              [this, rowError, tr] {
                                auto* field = new KavroField(
                                    note_, {.kind = KavroFieldKind::note,
@@ -364,7 +364,7 @@ void CloseMethodCheckForm::rebuild() {
   }
   fields_->setChildren(children);
   if (!blind) {
-    auto* choice = static_cast<KavroSegmented<QString>*>(fields_->childFor(QStringLiteral("choice-") + id));
+    auto* choice = static_cast<KavroSegmented<QString>*>(fields_->childFor(QStringLiteral("choice-") + id.wire()));
     choice->setItems({{QStringLiteral("checked"), tr(QStringLiteral("till.reconcile_checked")),
                        QStringLiteral("checked"), QString()},
                       {QStringLiteral("disagreed"), tr(QStringLiteral("till.reconcile_disagree")),
@@ -494,8 +494,8 @@ void CloseCount::rebuild() {
   QList<KeyedChild> rows;
   for (int i = 0; i < methods.size(); ++i) {
     const CloseTillMethodView method = methods.at(i);
-    if (i > 0) rows << KeyedChild{QStringLiteral("line-") + method.methodId(), [] { return new KavroHairline(true); }};
-    rows << KeyedChild{QStringLiteral("method-check.") + method.methodId(),
+    if (i > 0) rows << KeyedChild{QStringLiteral("line-") + method.methodId().wire(), [] { return new KavroHairline(true); }};
+    rows << KeyedChild{QStringLiteral("method-check.") + method.methodId().wire(),
                        [method] { return new CloseMethodCheckForm(method); }};
   }
   methodRows_->setChildren(rows);

@@ -87,7 +87,7 @@ class CloseExpected : public QWidget {
 class CloseMethodCheckForm : public QWidget {
  public:
   CloseMethodCheckForm(CloseTillMethodView method, QWidget* parent = nullptr);
-  QString methodId() const { return method_.methodId(); }
+  MethodId methodId() const { return method_.methodId(); }
   KeyedChildren* fields() const { return fields_; }
   KavroRoleText* rowError() const { return rowError_; }
   QString detailText() const;

@@ -32,7 +32,7 @@ QList<CloseTillMethodView> CloseTillState::methodsToCheck() const {
   return preview ? till::methodsToCheck(preview->methods()) : QList<CloseTillMethodView>();
 }
 
-till::MethodCheck CloseTillState::checkFor(const QString& methodId) const {
+till::MethodCheck CloseTillState::checkFor(const MethodId& methodId) const {
   return checks.value(methodId);
 }
 
@@ -95,40 +95,40 @@ void CloseTillNotifier::showFigures(CloseTillPreviewView figures) {
   setState(state().with({.figures = figures}));
 }
 
-void CloseTillNotifier::setCheck(const QString& methodId, till::MethodCheck check) {
+void CloseTillNotifier::setCheck(const MethodId& methodId, till::MethodCheck check) {
   till::MethodChecks checks = state().checks;
   checks.insert(methodId, std::move(check));
   setState(state().with({.checks = checks}));
 }
 
-void CloseTillNotifier::countMethod(const QString& methodId, std::optional<qint64> amount) {
+void CloseTillNotifier::countMethod(const MethodId& methodId, std::optional<qint64> amount) {
   till::MethodCheck check = state().checkFor(methodId);
   check.status = kCounted;
   check.amountMinor = amount;
   setCheck(methodId, check);
 }
 
-void CloseTillNotifier::markChecked(const QString& methodId) {
+void CloseTillNotifier::markChecked(const MethodId& methodId) {
   till::MethodCheck check = state().checkFor(methodId);
   check.status = kChecked;
   check.amountMinor.reset();
   setCheck(methodId, check);
 }
 
-void CloseTillNotifier::markDisagreed(const QString& methodId) {
+void CloseTillNotifier::markDisagreed(const MethodId& methodId) {
   till::MethodCheck check = state().checkFor(methodId);
   check.status = kDisagreed;
   setCheck(methodId, check);
 }
 
-void CloseTillNotifier::setDeclared(const QString& methodId, std::optional<qint64> amount) {
+void CloseTillNotifier::setDeclared(const MethodId& methodId, std::optional<qint64> amount) {
   till::MethodCheck check = state().checkFor(methodId);
   check.status = kDisagreed;
   check.amountMinor = amount;
   setCheck(methodId, check);
 }
 
-void CloseTillNotifier::setMethodNote(const QString& methodId, const QString& note) {
+void CloseTillNotifier::setMethodNote(const MethodId& methodId, const QString& note) {
   till::MethodCheck check = state().checkFor(methodId);
   check.note = note;
   setCheck(methodId, check);

@@ -38,7 +38,7 @@ struct CloseTillState {
   // Every non-cash method of the preview, in its order.
   QList<CloseTillMethodView> methodsToCheck() const;
   // The method's check, or the empty one.
-  till::MethodCheck checkFor(const QString& methodId) const;
+  till::MethodCheck checkFor(const MethodId& methodId) const;
   bool readyToClose() const { return (blind || report) && countedMinor && !busy; }
   // The form as validation and the close read it.
   till::CloseForm form(const QString& reason) const;
@@ -56,11 +56,11 @@ class CloseTillNotifier : public Notifier<CloseTillState> {
 
   void setCounted(std::optional<qint64> amount);
   void showFigures(CloseTillPreviewView figures);
-  void countMethod(const QString& methodId, std::optional<qint64> amount);
-  void markChecked(const QString& methodId);
-  void markDisagreed(const QString& methodId);
-  void setDeclared(const QString& methodId, std::optional<qint64> amount);
-  void setMethodNote(const QString& methodId, const QString& note);
+  void countMethod(const MethodId& methodId, std::optional<qint64> amount);
+  void markChecked(const MethodId& methodId);
+  void markDisagreed(const MethodId& methodId);
+  void setDeclared(const MethodId& methodId, std::optional<qint64> amount);
+  void setMethodNote(const MethodId& methodId, const QString& note);
 
   // True when the till was closed. `reason` as typed; `hooks` are the page's sheets. A close refused
   // for want of the last-till confirmation reads the preview again, so the next press asks.
@@ -69,7 +69,7 @@ class CloseTillNotifier : public Notifier<CloseTillState> {
   QCoro::Task<> load();
 
  private:
-  void setCheck(const QString& methodId, till::MethodCheck check);
+  void setCheck(const MethodId& methodId, till::MethodCheck check);
   QCoro::Task<> reloadPreview();
 };
 extern NotifierProvider<CloseTillNotifier> closeTillProvider;

@@ -250,7 +250,7 @@ void TillReportBody::rebuildReport(const TillReportView& report, const QString& 
                   {.label = tr(QStringLiteral("order.total")),
                    .amountOf = [](const till::PaymentRow& r) { return r.totalMinor; }, .currency = currency,
                    .width = 160, .align = KavroColumnAlign::end, .numeric = true}},
-                 sheet.payments, [](const till::PaymentRow& r) { return QVariant(r.method); },
+                 sheet.payments, [](const till::PaymentRow& r) { return QVariant(r.method.wire()); },
                  tr(QStringLiteral("till.report_no_sales"))));
 
   if (!sheet.tax.isEmpty()) {
@@ -282,7 +282,7 @@ void TillReportBody::rebuildReport(const TillReportView& report, const QString& 
                            return KavroStatus{tr(r.status.key), toneOf(r.status.tone), std::nullopt};
                          },
                      .label = tr(QStringLiteral("history.col_status")), .width = 170}},
-                   sheet.reconciliation, [](const till::ReconciliationRow& r) { return QVariant(r.key); },
+                   sheet.reconciliation, [](const till::ReconciliationRow& r) { return QVariant(r.key.wire()); },
                    tr(QStringLiteral("till.report_no_sales"))));
   }
 

@@ -41,7 +41,7 @@ void noteRow(QList<ReceiptRow>& rows, const std::optional<QString>& note, const 
   if (note) rows.append(ReceiptRow{indent + noteLabel + QLatin1Char(' ') + *note, QString(), false, true, QString()});
 }
 
-bool isCashMethod(const QList<PaymentMethodView>& methods, const std::optional<QString>& id) {
+bool isCashMethod(const QList<PaymentMethodView>& methods, const std::optional<MethodId>& id) {
   if (!id) return false;
   for (const PaymentMethodView& m : methods)
     if (m.id() == *id) return m.isCash();
@@ -239,7 +239,7 @@ std::optional<DiscountAsk> discountAsk(const QString& kind, const std::optional<
   return std::nullopt;
 }
 
-SplitAmounts withAmount(SplitAmounts amounts, const QString& methodId, qint64 amountMinor) {
+SplitAmounts withAmount(SplitAmounts amounts, const MethodId& methodId, qint64 amountMinor) {
   for (auto& [id, amount] : amounts) {
     if (id != methodId) continue;
     amount = amountMinor;
@@ -267,8 +267,8 @@ QList<CheckoutSplit> allLegs(const QList<PaymentMethodView>& methods, const Spli
   return legs;
 }
 
-std::optional<QString> splitPrimary(const SplitAmounts& amounts) {
-  std::optional<QString> best;
+std::optional<MethodId> splitPrimary(const SplitAmounts& amounts) {
+  std::optional<MethodId> best;
   qint64 largest = 0;
   for (const auto& [id, amount] : amounts) {
     if (amount <= largest) continue;
@@ -278,7 +278,7 @@ std::optional<QString> splitPrimary(const SplitAmounts& amounts) {
   return best;
 }
 
-std::optional<QString> effectiveMethodId(const Tender& t) {
+std::optional<MethodId> effectiveMethodId(const Tender& t) {
   if (t.selectedMethodId)
     for (const PaymentMethodView& m : t.methods)
       if (m.id() == *t.selectedMethodId) return m.id();
@@ -286,7 +286,7 @@ std::optional<QString> effectiveMethodId(const Tender& t) {
   return std::nullopt;
 }
 
-std::optional<QString> saleMethodId(const Tender& t) {
+std::optional<MethodId> saleMethodId(const Tender& t) {
   return t.splitMode ? splitPrimary(t.splitAmounts) : effectiveMethodId(t);
 }
 
@@ -295,24 +295,24 @@ qint64 tenderedToSend(const Tender& t) {
   return t.tenderedMinor;
 }
 
-std::optional<QString> tipMethodId(const Tender& t) {
+std::optional<MethodId> tipMethodId(const Tender& t) {
   return t.tipMethodId ? t.tipMethodId : saleMethodId(t);
 }
 
-std::optional<QString> tipMethodToSend(const Tender& t) {
+std::optional<MethodId> tipMethodToSend(const Tender& t) {
   if (t.tipMinor < 1) return std::nullopt;
   return tipMethodId(t);
 }
 
 bool tipIsCash(const Tender& t) {
-  if (const std::optional<QString> id = tipMethodId(t))
+  if (const std::optional<MethodId> id = tipMethodId(t))
     for (const PaymentMethodView& m : t.methods)
       if (m.id() == *id) return m.isCash();
   return isCashMethod(t.methods, effectiveMethodId(t));
 }
 
 std::optional<CheckoutInput> checkoutInput(const Tender& t, const SaleExtras& extras) {
-  const std::optional<QString> method = saleMethodId(t);
+  const std::optional<MethodId> method = saleMethodId(t);
   if (!method) return std::nullopt;
   const bool redeems = !extras.redemptions.isEmpty();
   return CheckoutInput({.methodId = *method,

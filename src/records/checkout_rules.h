@@ -90,38 +90,38 @@ std::optional<DiscountAsk> discountAsk(const QString& kind, const std::optional<
 // --- tender ----------------------------------------------------------------------------------------
 
 // The amounts typed per method in split mode, in the order their methods first received one.
-using SplitAmounts = QList<std::pair<QString, qint64>>;
+using SplitAmounts = QList<std::pair<MethodId, qint64>>;
 
 // Sets a method's amount: an existing method keeps its place, a new one goes last.
-SplitAmounts withAmount(SplitAmounts amounts, const QString& methodId, qint64 amountMinor);
+SplitAmounts withAmount(SplitAmounts amounts, const MethodId& methodId, qint64 amountMinor);
 // The legs above 0, in order.
 QList<CheckoutSplit> splitLegs(const SplitAmounts& amounts);
 // One leg per offered method in the methods' order, 0 for a method without an amount.
 QList<CheckoutSplit> allLegs(const QList<PaymentMethodView>& methods, const SplitAmounts& amounts);
 // The method of the largest leg above 0 (the first on a tie); none without one.
-std::optional<QString> splitPrimary(const SplitAmounts& amounts);
+std::optional<MethodId> splitPrimary(const SplitAmounts& amounts);
 
 // What the charge sheet holds about the tender.
 struct Tender {
   QList<PaymentMethodView> methods;
-  std::optional<QString> selectedMethodId;
+  std::optional<MethodId> selectedMethodId;
   qint64 tenderedMinor = 0;
   bool splitMode = false;
   SplitAmounts splitAmounts;
   qint64 tipMinor = 0;
-  std::optional<QString> tipMethodId;
+  std::optional<MethodId> tipMethodId;
 };
 
 // The selected method while it is offered, else the only method offered, else none.
-std::optional<QString> effectiveMethodId(const Tender& tender);
+std::optional<MethodId> effectiveMethodId(const Tender& tender);
 // The method of the sale: the largest leg's in split mode, else the effective method.
-std::optional<QString> saleMethodId(const Tender& tender);
+std::optional<MethodId> saleMethodId(const Tender& tender);
 // The cash handed over as the charge sends it: 0 in split mode and for a method that is not cash.
 qint64 tenderedToSend(const Tender& tender);
 // The tip's method: the chosen one, else the sale's.
-std::optional<QString> tipMethodId(const Tender& tender);
+std::optional<MethodId> tipMethodId(const Tender& tender);
 // The tip's method as the charge sends it: none below a tip of 1.
-std::optional<QString> tipMethodToSend(const Tender& tender);
+std::optional<MethodId> tipMethodToSend(const Tender& tender);
 // Whether the tip is paid in cash: its offered method's kind, else the selected method's.
 bool tipIsCash(const Tender& tender);
 

@@ -164,7 +164,7 @@ BillDiscountSent billDiscountSent(const std::optional<DiscountView>& picked, boo
 
 std::optional<SettleTicketArgs> settleTicketArgs(const TicketView& ticket, const std::optional<QString>& tillId,
                                                  const checkout::Tender& tender, const BillChoices& choices) {
-  const std::optional<QString> method = checkout::saleMethodId(tender);
+  const std::optional<MethodId> method = checkout::saleMethodId(tender);
   if (!method || !tillId) return std::nullopt;
   SettleTicketArgs args;
   args.ticketId = ticket.id();

@@ -138,10 +138,10 @@ struct BillChoices {
 struct SettleTicketArgs {
   TicketId ticketId;
   QString tillId;
-  QString methodId;
+  MethodId methodId;
   std::optional<qint64> tenderedMinor;
   std::optional<qint64> tipMinor;
-  std::optional<QString> tipMethodId;
+  std::optional<MethodId> tipMethodId;
   std::optional<QString> billDiscountId;
   std::optional<QString> billDiscountKind;
   std::optional<double> billDiscountValue;

@@ -104,7 +104,7 @@ bool matches(const OrderSummaryView& sale, const QString& query, MoneyText money
     if (sale.displayRef().toLower().contains(number)) return true;
   }
   if (contains(sale.paymentNote(), q) || contains(sale.typeNote(), q) || contains(sale.timeNote(), q) ||
-      sale.paymentMethod().toLower().contains(q))
+      sale.paymentMethod().wire().toLower().contains(q))
     return true;
   return money(sale.totalMinor()).toLower().startsWith(q);
 }

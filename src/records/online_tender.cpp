@@ -5,7 +5,7 @@ namespace kavro::checkout {
 namespace {
 
 bool isOnlineTender(const PaymentMethodView& method) {
-  return method.id() == QLatin1String("online");
+  return method.id().wire() == QLatin1String("online");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ qint64 RefundPicks::amount(const QList<RefundableLineView>& lines, qint64 cap) c
   return std::min(sum, cap);
 }
 
-RefundCheck checkRefund(qint64 amountMinor, const std::optional<QString>& reason, const std::optional<QString>& methodId,
+RefundCheck checkRefund(qint64 amountMinor, const std::optional<QString>& reason, const std::optional<MethodId>& methodId,
                         qint64 capMinor) {
   if (amountMinor <= 0) return RefundCheck::nothing;
   if (!reason) return RefundCheck::reasonRequired;

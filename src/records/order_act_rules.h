@@ -55,7 +55,7 @@ enum class RefundCheck {
   methodRequired,  // "history.refund_method_pick"
   over,            // above what is left: "history.refund_over"
 };
-RefundCheck checkRefund(qint64 amountMinor, const std::optional<QString>& reason, const std::optional<QString>& methodId,
+RefundCheck checkRefund(qint64 amountMinor, const std::optional<QString>& reason, const std::optional<MethodId>& methodId,
                         qint64 capMinor);
 // The text key of a check that stops the refund; none for proceed and nothing.
 std::optional<QString> refusalKey(RefundCheck check);

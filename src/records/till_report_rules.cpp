@@ -139,7 +139,7 @@ QList<CloseTillMethodView> methodsToCheck(const QList<CloseTillMethodView>& meth
 }
 
 QString countedFieldKey(const CloseTillMethodView& method) {
-  return QStringLiteral("counted-") + method.methodId();
+  return QStringLiteral("counted-") + method.methodId().wire();
 }
 
 QString checkRowDetail(const CloseTillMethodView& method, bool blind, TextLookup tr,

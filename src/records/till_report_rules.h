@@ -34,7 +34,7 @@ struct AmountLine {
 };
 
 struct ReconciliationRow {
-  QString key;    // the method id
+  MethodId key;   // the method
   QString label;  // the label, then " · " and the trimmed note when there is one
   qint64 systemMinor = 0;
   std::optional<qint64> amountMinor;  // none shows "—"
@@ -52,7 +52,7 @@ struct CashRow {
 };
 
 struct PaymentRow {
-  QString method;  // shown through the core's paymentMethodLabel
+  MethodId method;  // shown through the core's paymentMethodLabel
   qint64 orderCount = 0;
   qint64 totalMinor = 0;
   bool operator==(const PaymentRow&) const = default;
@@ -122,7 +122,7 @@ struct MethodCheck {
   QString note;
   bool operator==(const MethodCheck&) const = default;
 };
-using MethodChecks = QHash<QString, MethodCheck>;  // by method id
+using MethodChecks = QHash<MethodId, MethodCheck>;
 
 // One entry per method to check that has a status, in the methods' order: "checked" sends no amount
 // and no note, "counted" the amount, "disagreed" the amount and the trimmed note.

@@ -60,7 +60,7 @@ TEST(FeatureScreens, TheOrdersTabAndPageShowTheOwnTillsSales) {
   test::TillScope scope;
   scope.core->ownTill = test::tillOf(QStringLiteral("till-1"));
   scope.core->orders = {test::orderOf(QStringLiteral("o-1"), false), test::orderOf(QStringLiteral("o-2"), true)};
-  scope.core->onPaymentMethodLabel = [](const QString& key) { return key; };
+  scope.core->onPaymentMethodLabel = [](const MethodId& key) { return key.wire(); };
   scope.core->onFormatStamp = [](const QString& s) { return s; };
   scope.core->onLoyaltySettings = [] { return LoyaltyProgrammeView(false, QString(), QString(), QString()); };
   scope.container.notifier(shellProvider).refresh();

@@ -641,7 +641,7 @@ OrderSummaryView orderSummary(const char* id) {
                            .subtotalMinor = 261,
                            .taxMinor = 39,
                            .totalMinor = 300,
-                           .paymentMethod = QStringLiteral("cash"),
+                           .paymentMethod = MethodId(QStringLiteral("cash")),
                            .status = QStringLiteral("paid"),
                            .createdAt = QStringLiteral("2026-12-14T07:00:00Z"),
                            .orderType = QStringLiteral("takeaway"),

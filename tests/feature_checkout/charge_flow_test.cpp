@@ -16,7 +16,7 @@
 namespace kavro {
 namespace {
 
-const PaymentMethodView kCard({.id = QStringLiteral("card"),
+const PaymentMethodView kCard({.id = MethodId(QStringLiteral("card")),
                                .name = QStringLiteral("Card"),
                                .icon = QStringLiteral("card"),
                                .color = QStringLiteral("#1565C0")});
@@ -195,16 +195,16 @@ TEST(TenderPricing, SendsTheLegsAboveZeroAndTheTipsKind) {
                               .splitRestMinor = 600,
                               .labelKey = QStringLiteral("order.total")});
   };
-  const PaymentMethodView cash({.id = QStringLiteral("cash"),
+  const PaymentMethodView cash({.id = MethodId(QStringLiteral("cash")),
                                 .name = QStringLiteral("Cash"),
                                 .isCash = true,
                                 .icon = QStringLiteral("cash"),
                                 .color = QStringLiteral("#2E7D32")});
-  checkout::SplitAmounts amounts = checkout::withAmount({}, QStringLiteral("card"), 1000);
-  amounts = checkout::withAmount(amounts, QStringLiteral("cash"), 0);
-  const checkout::Tender tender{{cash, kCard}, std::nullopt, 0, true, amounts, 200, QStringLiteral("cash")};
+  checkout::SplitAmounts amounts = checkout::withAmount({}, MethodId(QStringLiteral("card")), 1000);
+  amounts = checkout::withAmount(amounts, MethodId(QStringLiteral("cash")), 0);
+  const checkout::Tender tender{{cash, kCard}, std::nullopt, 0, true, amounts, 200, MethodId(QStringLiteral("cash"))};
   EXPECT_EQ(priceTender(core, 1600, tender, false, true).splitRestMinor(), 600);
-  EXPECT_EQ(legs, QList<CheckoutSplit>{CheckoutSplit(QStringLiteral("card"), 1000)});
+  EXPECT_EQ(legs, QList<CheckoutSplit>{CheckoutSplit(MethodId(QStringLiteral("card")), 1000)});
   EXPECT_EQ(tipCash, true);
 }
 

@@ -145,7 +145,7 @@ TEST_F(QuietSim, AMemberWithARewardIsChargedAndPointsAreAddedFromTheDoneCard) {
   pump(10);
   ASSERT_EQ(state().rewardPicks.size(), 1);
   EXPECT_EQ(state().summary.totalMinor, 700) << "the croissant is free";
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   pump();
   auto charging = sheet()->chargeGated();
   pump(30);
@@ -322,17 +322,17 @@ TEST_F(QuietSim, ChargeScreens) {
   };
   const std::vector<Shot> shots{
       {"loading", {1280, 800}, kDefaultCartTarget, [](QuietSim&) {}, false},
-      {"online", {1280, 800}, OnlineChargeTarget{test::order(std::nullopt)}, [](QuietSim& t) { t.holder().tender().selectMethod("card"); }},
+      {"online", {1280, 800}, OnlineChargeTarget{test::order(std::nullopt)}, [](QuietSim& t) { t.holder().tender().selectMethod(MethodId("card")); }},
       {"bill_no_till", {1280, 800}, billTarget, [](QuietSim& t) {
          t.holder().update([](const CheckoutState& s) { return s.copyWith({.tillId = std::optional<QString>()}); });
        }},
-      {"tile_cash", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod("cash"); }},
-      {"tile_wallet", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod("wallet"); }},
-      {"tile_qr", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod("qr"); }},
+      {"tile_cash", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod(MethodId("cash")); }},
+      {"tile_wallet", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod(MethodId("wallet")); }},
+      {"tile_qr", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod(MethodId("qr")); }},
       {"split_settled", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) {
          t.holder().tender().toggleSplit();
-         t.holder().tender().setSplitAmount("cash", 1000);
-         t.holder().tender().fillSplitRest("card");
+         t.holder().tender().setSplitAmount(MethodId("cash"), 1000);
+         t.holder().tender().fillSplitRest(MethodId("card"));
        }},
   };
   for (const test::Look& look : test::kLooks) {
@@ -359,7 +359,7 @@ TEST_F(QuietSim, ChargeScreens) {
     QWidget* panelHome = openPanel(420).second;
     shown.emplace(showCharge(panelHome, kDefaultCartTarget));
     pump(20);
-    holder().tender().selectMethod(QStringLiteral("cash"));
+    holder().tender().selectMethod(MethodId(QStringLiteral("cash")));
     holder().tender().setTendered(2000);
     pump(20);
     test::renderScreen(&host->window, QStringLiteral("charge_panel_page_%1").arg(QLatin1String(look.name)));
@@ -376,7 +376,7 @@ TEST_F(QuietSim, AwardScreens) {
     add(kKarak);
     open({1280, 800});
     member();
-    holder().tender().selectMethod(QStringLiteral("card"));
+    holder().tender().selectMethod(MethodId(QStringLiteral("card")));
     pump();
     auto charging = sheet()->chargeGated();
     pump(30);

@@ -160,7 +160,7 @@ struct ReasonCase {
   std::optional<QString> till;
   QList<PaymentMethodView> methods;
   bool split;
-  std::optional<QString> selected;
+  std::optional<MethodId> selected;
   const char* key;
 };
 class Reason : public ::testing::TestWithParam<ReasonCase> {};
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReasonCase{"CashNotTendered", true, kTill, {test::kCash}, false, std::nullopt, "charge.reason_cash"},
                       ReasonCase{"NoMethodPicked", true, kTill, {test::kCash, test::kCard}, false, std::nullopt,
                                  "charge.reason_method"},
-                      ReasonCase{"CardMayCharge", true, kTill, {test::kCash, test::kCard}, false, QStringLiteral("card"),
+                      ReasonCase{"CardMayCharge", true, kTill, {test::kCash, test::kCard}, false, MethodId(QStringLiteral("card")),
                                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -167,7 +167,7 @@ TEST_F(ChargeSim, ACoreFailureAroundTheQuickTendersLeavesTheSheetWhole) {
 
 TEST_F(ChargeSim, WhileChargingTheCloseTileBackAndScrimDoNothingAndTheOutcomeClosesOnce) {
   open({1280, 800});
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   pump();
   simcore::TestControl::delayReplies(kCheckoutOp);
   tap(sheet()->chargeBar());
@@ -204,7 +204,7 @@ class FirstFrameAfterTheOutcome : public ChargeSim, public ::testing::WithParamI
 // No frame goes by after the outcome with the charge standing still (and the done card not yet there).
 TEST_P(FirstFrameAfterTheOutcome, MovesTheChargeOnItsWay) {
   open(GetParam().size);
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   pump();
   QCoreApplication::processEvents();  // the window exposed, so frames paint
   simcore::TestControl::delayReplies(kCheckoutOp);
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChargeSim, APhoneSheetDraggedAwayMidChargeStillYieldsTheOutcome) {
   open({420, 800});
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   pump();
   simcore::TestControl::delayReplies(kCheckoutOp);
   tap(sheet()->chargeBar());
@@ -289,12 +289,12 @@ TEST_F(ChargeSim, ASplitSaleSharesTheTotalOverTwoMethods) {
   EXPECT_FALSE(sheet()->cashSection()->isVisible());
   EXPECT_FALSE(sheet()->readout()->isVisible());
   EXPECT_EQ(sheet()->chargeBar()->isBarEnabled(), false);
-  QLineEdit* cash = sheet()->splitAllocator()->row(QStringLiteral("cash"))->field()->findChild<QLineEdit*>();
+  QLineEdit* cash = sheet()->splitAllocator()->row(MethodId(QStringLiteral("cash")))->field()->findChild<QLineEdit*>();
   cash->setFocus();
   QTest::keyClicks(cash, QStringLiteral("10"));
   pump();
   EXPECT_EQ(QApplication::focusWidget(), cash);
-  EXPECT_EQ(sheet()->splitAllocator()->row(QStringLiteral("card"))->field()->text(), QStringLiteral("6"));
+  EXPECT_EQ(sheet()->splitAllocator()->row(MethodId(QStringLiteral("card")))->field()->text(), QStringLiteral("6"));
   EXPECT_TRUE(sheet()->splitAllocator()->remainderSettled());
   tap(sheet()->chargeBar());
   pump(30);
@@ -309,7 +309,7 @@ TEST_F(ChargeSim, TypingIntoAFilledLegReplacesItsAmount) {
   tap(sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split")));
   ASSERT_TRUE(state().splitMode);
   const auto leg = [this](const char* id) {
-    return sheet()->splitAllocator()->row(QString::fromLatin1(id))->field()->findChild<QLineEdit*>();
+    return sheet()->splitAllocator()->row(MethodId(QString::fromLatin1(id)))->field()->findChild<QLineEdit*>();
   };
   tap(leg("card"));
   QTest::keyClicks(leg("card"), QStringLiteral("10"));
@@ -342,7 +342,7 @@ TEST_F(ChargeSim, OneMethodShowsNoRowAndNamesItUnderTheButton) {
 
 TEST_F(ChargeSim, AFailedChargeShowsTheBannerAndTheSheetStays) {
   open({1280, 800});
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   pump();
   simcore::TestControl::failWith(kCheckoutOp, simcore::CoreError::offline(QStringLiteral("no link")));
   tap(sheet()->chargeBar());
@@ -402,35 +402,35 @@ TEST_F(ChargeSim, Screens) {
     test::Shown::Sees sees;
   };
   const std::vector<Shot> shots{
-      {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.tender().selectMethod("cash"); },
+      {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.tender().selectMethod(MethodId("cash")); },
        {{"method.cash", "payment.cash"}, {"method.card", "payment.card"}, {"cash.exact", "16.00"}, {"charge.button", "charge.reason_cash"}}},
       {"phone_cash_change", {420, 860},
        [](CheckoutNotifier& h) {
-         h.tender().selectMethod("cash");
+         h.tender().selectMethod(MethodId("cash"));
          h.tender().setTendered(2000);
        },
        {{"cash.change", "4.00"}, {"charge.button", "16.00"}}},
       {"tablet_cash_short", {1280, 800},
        [](CheckoutNotifier& h) {
-         h.tender().selectMethod("cash");
+         h.tender().selectMethod(MethodId("cash"));
          h.tender().setTendered(1000);
        },
        {{"charge.total", "16.00"}, {"readout.received", "10.00"}, {"charge.readout", "order.short_by"},
         {"readout.second", "6.00"}, {"charge.button", "charge.reason_cash"}}},
-      {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.tender().selectMethod("card"); },
+      {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.tender().selectMethod(MethodId("card")); },
        {{"method.card", "payment.card"}, {"charge.total", "16.00"}, {"charge.button", "16.00"}}},
       {"tablet_split_rest", {1280, 800},
        [](CheckoutNotifier& h) {
          h.tender().toggleSplit();
-         h.tender().setSplitAmount("cash", 500);
-         h.tender().setSplitAmount("card", 300);
+         h.tender().setSplitAmount(MethodId("cash"), 500);
+         h.tender().setSplitAmount(MethodId("card"), 300);
        },
        {{"split.cash", "payment.cash"}, {"split.card", "payment.card"}, {"split.rest.card", "charge.rest_here"},
         {"split.remaining", "order.split_remaining"}, {"charge.button", "16.00"}}},
       {"phone_split_narrow", {420, 860},
        [](CheckoutNotifier& h) {
          h.tender().toggleSplit();
-         h.tender().setSplitAmount("cash", 1000);
+         h.tender().setSplitAmount(MethodId("cash"), 1000);
        },
        {{"charge.total", "16.00"}, {"split.cash", "payment.cash"}, {"split.card", "payment.card"}}},
       {"tablet_error", {1280, 800}, [](CheckoutNotifier& h) { h.discounts().showDiscountRefusal("This discount needs a manager."); },

@@ -54,11 +54,13 @@ CheckoutCore::CheckoutCore() {
                               .labelKey = QStringLiteral("order.total"),
                               .showsChange = true});
   };
-  onSplitAutoFill = [this](qint64 due, const QList<CheckoutSplit>& legs, const QStringList& touched,
-                           const QString& edited) -> std::optional<CheckoutSplit> {
+  onSplitAutoFill = [this](qint64 due, const QList<CheckoutSplit>& legs, const QList<MethodId>& touched,
+                           const MethodId& edited) -> std::optional<CheckoutSplit> {
     QStringList shown;
-    for (const CheckoutSplit& l : legs) shown << QStringLiteral("%1=%2").arg(l.methodId()).arg(l.amountMinor());
-    calls << QStringLiteral("autofill %1 [%2] [%3] %4").arg(due).arg(shown.join(','), touched.join(','), edited);
+    for (const CheckoutSplit& l : legs) shown << QStringLiteral("%1=%2").arg(l.methodId().wire()).arg(l.amountMinor());
+    QStringList touchedTexts;
+    for (const MethodId& id : touched) touchedTexts << id.wire();
+    calls << QStringLiteral("autofill %1 [%2] [%3] %4").arg(due).arg(shown.join(','), touchedTexts.join(','), edited.wire());
     qint64 given = 0;
     for (const CheckoutSplit& l : legs)
       if (touched.contains(l.methodId())) given += l.amountMinor();
@@ -66,11 +68,11 @@ CheckoutCore::CheckoutCore() {
       if (!touched.contains(l.methodId())) return CheckoutSplit(l.methodId(), due - given);
     return std::nullopt;
   };
-  onSplitRestHere = [this](qint64 due, const QList<CheckoutSplit>& legs, const QString& id) {
+  onSplitRestHere = [this](qint64 due, const QList<CheckoutSplit>& legs, const MethodId& id) {
     qint64 others = 0;
     for (const CheckoutSplit& l : legs)
       if (l.methodId() != id) others += l.amountMinor();
-    calls << QStringLiteral("rest %1 %2").arg(due).arg(id);
+    calls << QStringLiteral("rest %1 %2").arg(due).arg(id.wire());
     return due - others;
   };
 }

@@ -79,7 +79,7 @@ TEST_F(Checkout, CartTotalsThatCannotBeReadAreNotChargedAtZero) {
   EXPECT_FALSE(state().baseSummary);
   EXPECT_EQ(state().error, UiText::fromError(*core->totalsFail));
   EXPECT_EQ(state().block(), ChargeBlock::loading);
-  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("cash")));
   EXPECT_FALSE(state().canChargeExact());
   // Opening the sheet again tries again.
   core->totalsFail.reset();
@@ -128,17 +128,17 @@ TEST_F(Checkout, ALateAnswerOfAnEarlierStartChangesNothing) {
 TEST_F(Checkout, AnEditWhileLoadingSurvivesTheLoad) {
   core->holdMethods = true;
   auto task = holder().start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   core->methodsGate.complete();
   clock.flush();
   EXPECT_TRUE(state().loaded);
-  EXPECT_EQ(state().selectedMethodId, QStringLiteral("card"));
+  EXPECT_EQ(state().selectedMethodId, MethodId(QStringLiteral("card")));
   EXPECT_EQ(state().block(), ChargeBlock::none);
 }
 
 TEST_F(Checkout, FollowsTheOwnOpenTill) {
   start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   core->ownTill.reset();
   container.notifier(shellProvider).refresh();
   EXPECT_EQ(state().block(), ChargeBlock::noTill);
@@ -155,11 +155,11 @@ TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
   core->onCheckout = [&](const OptText& cartId, const CheckoutInput& input) {
     ++checkouts;
     EXPECT_EQ(cartId, std::nullopt);
-    EXPECT_EQ(input, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 2000}));
+    EXPECT_EQ(input, CheckoutInput({.methodId = MethodId(QStringLiteral("cash")), .tenderedMinor = 2000}));
     return receipt(OrderId(QStringLiteral("rc-1")), 1000, 1000, true);
   };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("cash")));
   holder().tender().setTendered(2000);
   auto a = holder().charging().charge();
   auto b = holder().charging().charge();
@@ -188,7 +188,7 @@ TEST_F(Checkout, AFailedChargeShowsWhyAndMayBeTriedAgain) {
     return receipt(OrderId(QStringLiteral("rc-2")), 1000, 0, false);
   };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   auto first = holder().charging().charge();
   clock.flush();
   EXPECT_TRUE(state().error);
@@ -213,7 +213,7 @@ TEST_P(ChargeReauth, AsksForSignInOnlyWithASession) {
     throw KavroError::unauthenticated(QStringLiteral("expired"));
   };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   if (!GetParam().signedIn) core->signedIn.reset();
   auto task = holder().charging().charge();
   clock.flush();
@@ -226,22 +226,22 @@ INSTANTIATE_TEST_SUITE_P(Sessions, ChargeReauth,
 
 TEST_F(Checkout, ABillSettledOfflineIsQueuedWithoutReceipt) {
   QStringList settled;
-  core->onSettleTicket = [&](const TicketId& ticketId, const QString& tillId, const QString& method,
+  core->onSettleTicket = [&](const TicketId& ticketId, const QString& tillId, const MethodId& method,
                              const std::optional<qint64>& tendered, const std::optional<qint64>& tip,
-                             const OptText& tipMethod, const OptText& discountId, const OptText& kind,
+                             const std::optional<MethodId>& tipMethod, const OptText& discountId, const OptText& kind,
                              const std::optional<double>&, const OptText&, const QList<CheckoutRedemption>&,
                              const QList<CheckoutSplit>&, bool waive, const std::optional<ApprovalView>&,
                              const OptText&) {
     settled << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                   .arg(ticketId.wire(), tillId, method)
+                   .arg(ticketId.wire(), tillId, method.wire())
                    .arg(tendered ? QString::number(*tendered) : "-")
                    .arg(tip ? QString::number(*tip) : "-")
-                   .arg(tipMethod.value_or("-"), discountId.value_or("-"), kind.value_or("-"))
+                   .arg(tipMethod ? tipMethod->wire() : "-", discountId.value_or("-"), kind.value_or("-"))
                    .arg(waive);
     return std::optional<OrderId>();
   };
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   holder().tender().setTendered(5000);
   holder().tender().setTip(200);
   auto task = holder().charging().charge();
@@ -265,7 +265,7 @@ TEST_F(Checkout, ABillWithoutAnOpenTillSendsNothing) {
   core->ownTill.reset();
   container.notifier(shellProvider).refresh();
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   EXPECT_EQ(state().block(), ChargeBlock::noTill);
   auto task = holder().charging().charge();
   clock.flush();
@@ -274,14 +274,14 @@ TEST_F(Checkout, ABillWithoutAnOpenTillSendsNothing) {
 }
 
 TEST_F(Checkout, AnOnlineOrderWhoseCustomerLinkFailsStillStandsAndSaysSo) {
-  core->onDeliveryFinalize = [](const QString& id, const QString& method) {
+  core->onDeliveryFinalize = [](const QString& id, const MethodId& method) {
     EXPECT_EQ(id, QStringLiteral("dl-1"));
-    EXPECT_EQ(method, QStringLiteral("card"));
+    EXPECT_EQ(method, MethodId(QStringLiteral("card")));
     return DeliveryFinalizeView(OrderId(QStringLiteral("ord-5")), std::nullopt, {});
   };
   core->onOrderReceiptView = [](const OrderId& id) { return receipt(id, 2400, 0, false); };
   start(ChargeTarget(OnlineChargeTarget{order(std::nullopt)}));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   auto task = holder().charging().charge();
   clock.flush();
   ASSERT_TRUE(state().outcome);
@@ -301,28 +301,29 @@ class ChargeSends : public Checkout, public ::testing::WithParamInterface<SentCa
 
 QString legsText(const QList<CheckoutSplit>& legs) {
   QStringList out;
-  for (const CheckoutSplit& l : legs) out << QStringLiteral("%1=%2").arg(l.methodId()).arg(l.amountMinor());
+  for (const CheckoutSplit& l : legs) out << QStringLiteral("%1=%2").arg(l.methodId().wire()).arg(l.amountMinor());
   return out.isEmpty() ? QStringLiteral("-") : out.join(',');
 }
+QString methodText(const std::optional<MethodId>& id) { return id ? id->wire() : QStringLiteral("-"); }
 QString optNumber(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); }
 
 TEST_P(ChargeSends, TheCartsInputAndTheBillsSettle) {
   QString sentCheckout, sentSettle;
   core->onCheckout = [&](const OptText&, const CheckoutInput& in) {
     sentCheckout = QStringLiteral("%1 %2 %3 %4 %5")
-                       .arg(in.methodId())
+                       .arg(in.methodId().wire())
                        .arg(in.tenderedMinor())
                        .arg(in.tipMinor())
-                       .arg(in.tipMethodId().value_or("-"), legsText(in.splits()));
+                       .arg(methodText(in.tipMethodId()), legsText(in.splits()));
     return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, true);
   };
-  core->onSettleTicket = [&](const TicketId&, const QString&, const QString& method,
+  core->onSettleTicket = [&](const TicketId&, const QString&, const MethodId& method,
                              const std::optional<qint64>& tendered, const std::optional<qint64>& tip,
-                             const OptText& tipMethod, const OptText&, const OptText&, const std::optional<double>&,
+                             const std::optional<MethodId>& tipMethod, const OptText&, const OptText&, const std::optional<double>&,
                              const OptText&, const QList<CheckoutRedemption>&, const QList<CheckoutSplit>& legs, bool,
                              const std::optional<ApprovalView>&, const OptText&) {
     sentSettle = QStringLiteral("%1 %2 %3 %4 %5")
-                     .arg(method, optNumber(tendered), optNumber(tip), tipMethod.value_or("-"), legsText(legs));
+                     .arg(method.wire(), optNumber(tendered), optNumber(tip), methodText(tipMethod), legsText(legs));
     return std::optional<OrderId>();
   };
   start(ChargeTarget(kDefaultCartTarget));
@@ -342,34 +343,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SentCase{"CashTendered",
                  [](CheckoutNotifier& h) {
-                   h.tender().selectMethod("cash");
+                   h.tender().selectMethod(MethodId("cash"));
                    h.tender().setTendered(2000);
                  },
                  "cash 2000 0 - -", "cash 2000 - - -"},
         SentCase{"CardIgnoresATenderTypedEarlier",
                  [](CheckoutNotifier& h) {
                    h.tender().setTendered(5000);
-                   h.tender().selectMethod("card");
+                   h.tender().selectMethod(MethodId("card"));
                  },
                  "card 0 0 - -", "card - - - -"},
         SentCase{"ATipOfZeroSendsNoTipMethod",
                  [](CheckoutNotifier& h) {
-                   h.tender().selectMethod("card");
-                   h.tender().setTipMethod("cash");
+                   h.tender().selectMethod(MethodId("card"));
+                   h.tender().setTipMethod(MethodId("cash"));
                  },
                  "card 0 0 - -", "card - - - -"},
         SentCase{"ATipGoesWithTheMethodPaying",
                  [](CheckoutNotifier& h) {
-                   h.tender().selectMethod("card");
+                   h.tender().selectMethod(MethodId("card"));
                    h.tender().setTip(150);
                  },
                  "card 0 150 card -", "card - 150 card -"},
         SentCase{"ASplitSendsTheLargestLegsMethodAndLegsAboveZero",
                  [](CheckoutNotifier& h) {
-                   h.tender().selectMethod("cash");
+                   h.tender().selectMethod(MethodId("cash"));
                    h.tender().setTendered(3000);
                    h.tender().toggleSplit();
-                   h.tender().fillSplitRest("card");
+                   h.tender().fillSplitRest(MethodId("card"));
                  },
                  "card 0 0 - card=1000", "card - - - card=1800"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -377,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
   core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   auto task = holder().charging().charge();
   clock.flush();
   ASSERT_TRUE(state().outcome);
@@ -391,7 +392,7 @@ TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
   core->checkoutGate.emplace();
   core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   auto charging = holder().charging().charge();
   std::optional<std::optional<ChargeOutcome>> settled;
   launch([](CheckoutNotifier& h, auto& out) -> QCoro::Task<> { out = co_await h.charging().settledOutcome(); }(holder(), settled));
@@ -595,7 +596,7 @@ TEST_F(Checkout, AFailedChargeWithRewardsReadsTheMemberAgain) {
   auto scanned = holder().customer().scanLoyalty(std::nullopt, QStringLiteral("tok"));
   clock.flush();
   EXPECT_EQ(state().summary.totalMinor, 300);
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   core->calls.clear();
   auto charged = holder().charging().charge();
   clock.flush();
@@ -606,7 +607,7 @@ TEST_F(Checkout, AFailedChargeWithRewardsReadsTheMemberAgain) {
 
 TEST_F(Checkout, AnOnlineOrderSendsTheCustomerTheUserChangedAndSaysWhenThatFails) {
   QStringList attached;
-  core->onDeliveryFinalize = [](const QString&, const QString&) {
+  core->onDeliveryFinalize = [](const QString&, const MethodId&) {
     return DeliveryFinalizeView(OrderId(QStringLiteral("ord-5")), std::nullopt, {});
   };
   core->onOrderReceiptView = [](const OrderId& id) { return receipt(id, 2400, 0, false); };
@@ -618,7 +619,7 @@ TEST_F(Checkout, AnOnlineOrderSendsTheCustomerTheUserChangedAndSaysWhenThatFails
   start(ChargeTarget(OnlineChargeTarget{order(QStringLiteral("cu-1"))}));
   EXPECT_EQ(state().customer->customerId(), QStringLiteral("cu-1"));
   holder().customer().clearCustomer();
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   auto task = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(attached, QStringList{"ord-5 -"});
@@ -634,16 +635,16 @@ TEST_F(Checkout, TheCoreFillsTheLegNotTouchedAndRefillsItAfterAWaiver) {
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().toggleSplit();
   core->calls.clear();
-  holder().tender().setSplitAmount(QStringLiteral("card"), 300);
+  holder().tender().setSplitAmount(MethodId(QStringLiteral("card")), 300);
   EXPECT_TRUE(core->calls.contains("autofill 1000 [cash=0,card=300] [card] card"));
-  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 300}, {"cash", 700}}));
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{MethodId("card"), 300}, {MethodId("cash"), 700}}));
   EXPECT_EQ(state().block(), ChargeBlock::none);
   // Set by hand, the cash leg is no longer filled.
-  holder().tender().setSplitAmount(QStringLiteral("cash"), 600);
+  holder().tender().setSplitAmount(MethodId(QStringLiteral("cash")), 600);
   EXPECT_TRUE(core->calls.contains("autofill 1000 [cash=600,card=300] [card,cash] cash"));
   EXPECT_EQ(state().block(), ChargeBlock::needTender);
-  holder().tender().fillSplitRest(QStringLiteral("cash"));
-  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 300}, {"cash", 700}}));
+  holder().tender().fillSplitRest(MethodId(QStringLiteral("cash")));
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{MethodId("card"), 300}, {MethodId("cash"), 700}}));
   holder().tender().toggleSplit();
   EXPECT_FALSE(state().splitMode);
   EXPECT_TRUE(state().splitAmounts.isEmpty());
@@ -652,8 +653,8 @@ TEST_F(Checkout, TheCoreFillsTheLegNotTouchedAndRefillsItAfterAWaiver) {
 TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
   const KavroError refused = KavroError::forbidden(QStringLiteral("service charge"), QStringLiteral("waive"));
   std::optional<bool> waived;
-  core->onSettleTicket = [&](const TicketId&, const QString&, const QString&, const std::optional<qint64>&,
-                             const std::optional<qint64>&, const OptText&, const OptText&, const OptText&,
+  core->onSettleTicket = [&](const TicketId&, const QString&, const MethodId&, const std::optional<qint64>&,
+                             const std::optional<qint64>&, const std::optional<MethodId>&, const OptText&, const OptText&,
                              const std::optional<double>&, const OptText&, const QList<CheckoutRedemption>&,
                              const QList<CheckoutSplit>&, bool waive, const std::optional<ApprovalView>&,
                              const OptText&) -> std::optional<OrderId> {
@@ -667,7 +668,7 @@ TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
                                                              .serviceChargeRate = 0.125,
                                                              .taxInclusive = true})),
                                       QStringLiteral("T4")}));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   holder().tender().setWaiveService(true);
   auto task = holder().charging().charge();
   clock.flush();
@@ -701,18 +702,18 @@ TEST_F(Checkout, TheAutomaticLegFollowsAWaivedServiceCharge) {
                                                              .taxInclusive = true})),
                                       QStringLiteral("T4")}));
   holder().tender().toggleSplit();
-  holder().tender().setSplitAmount(QStringLiteral("card"), 1000);
-  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 800}}));
+  holder().tender().setSplitAmount(MethodId(QStringLiteral("card")), 1000);
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{MethodId("card"), 1000}, {MethodId("cash"), 800}}));
   holder().tender().setWaiveService(true);
   EXPECT_EQ(state().summary.totalMinor, 1600);
-  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 600}}));
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{MethodId("card"), 1000}, {MethodId("cash"), 600}}));
 }
 
 TEST_F(Checkout, ClosingTheTipRemovesIt) {
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().openTip();
   holder().tender().setTip(500);
-  holder().tender().setTipMethod(QStringLiteral("card"));
+  holder().tender().setTipMethod(MethodId(QStringLiteral("card")));
   holder().tender().closeTip();
   EXPECT_FALSE(state().tipOpen);
   EXPECT_EQ(state().tipMinor, 0);

@@ -77,7 +77,7 @@ TEST_F(CheckoutSimcore, ACashSaleGivesChangeAndItsReceipt) {
   add(std::nullopt, kCroissant);
   start(ChargeTarget(kDefaultCartTarget));
   EXPECT_EQ(state().summary.totalMinor, 1600);
-  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("cash")));
   holder().tender().setTendered(2000);
   EXPECT_EQ(state().tender.changeMinor(), 400);
   charge();
@@ -98,7 +98,7 @@ TEST_F(CheckoutSimcore, ASplitSaleSendsItsLegs) {
   add(std::nullopt, kCroissant);
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().toggleSplit();
-  holder().tender().setSplitAmount(QStringLiteral("card"), 1000);
+  holder().tender().setSplitAmount(MethodId(QStringLiteral("card")), 1000);
   ASSERT_EQ(state().block(), ChargeBlock::none) << state().splitAmounts.size();
   charge();
   ASSERT_TRUE(state().outcome->receipt);
@@ -109,7 +109,7 @@ TEST_F(CheckoutSimcore, ASplitSaleSendsItsLegs) {
 TEST_F(CheckoutSimcore, ABillSettledWithATip) {
   add(QStringLiteral("tb-1"), kKarak);
   start(ChargeTarget(bill(QStringLiteral("tb-1"))));
-  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   holder().tender().setTip(300);
   charge();
   const ChargeOutcome& sale = *state().outcome;
@@ -124,7 +124,7 @@ TEST_F(CheckoutSimcore, ABillSettledWithATip) {
 TEST_F(CheckoutSimcore, ABillSettledOfflineIsQueuedAndPrintsNothing) {
   add(QStringLiteral("tb-1"), kKarak);
   start(ChargeTarget(bill(QStringLiteral("tb-1"))));
-  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("cash")));
   holder().tender().setTendered(1000);
   simcore::TestControl::setOffline(true);
   charge();
@@ -140,7 +140,7 @@ TEST_F(CheckoutSimcore, ABillSettledOfflineIsQueuedAndPrintsNothing) {
 TEST_F(CheckoutSimcore, ASaleQueuedOfflineTurnsSentOnTheDoneCardOnceOnline) {
   add(std::nullopt, kKarak);
   start(ChargeTarget(kDefaultCartTarget));
-  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().selectMethod(MethodId(QStringLiteral("cash")));
   holder().tender().setTendered(1000);
   simcore::TestControl::setOffline(true);
   charge();

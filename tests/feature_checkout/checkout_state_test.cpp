@@ -66,10 +66,10 @@ struct GetterCase {
   const char* name;
   Edit edit;
   ChargeBlock block;
-  OptText method;     // effectiveMethodId
+  std::optional<MethodId> method;
   QList<CheckoutSplit> legs;
-  OptText primary;
-  OptText tipMethod;  // effectiveTipMethodId
+  std::optional<MethodId> primary;
+  std::optional<MethodId> tipMethod;
   bool isCash;
   bool tipIsCash;
   bool canChargeExact;
@@ -86,7 +86,7 @@ TEST_P(CheckoutGetters, FollowTheRulesInTheirOrder) {
   EXPECT_EQ(chargeBlockText(s.block()), chargeBlockText(c.block));
   EXPECT_EQ(s.canCharge(), c.block == ChargeBlock::none);
   EXPECT_EQ(s.effectiveMethodId(), c.method);
-  EXPECT_EQ(s.effectiveMethod() ? OptText(s.effectiveMethod()->id()) : std::nullopt, c.method);
+  EXPECT_EQ(s.effectiveMethod() ? std::optional(s.effectiveMethod()->id()) : std::nullopt, c.method);
   EXPECT_EQ(s.splitLegs(), c.legs);
   EXPECT_EQ(s.splitPrimary(), c.primary);
   EXPECT_EQ(s.effectiveTipMethodId(), c.tipMethod);
@@ -97,8 +97,8 @@ TEST_P(CheckoutGetters, FollowTheRulesInTheirOrder) {
   EXPECT_EQ(s.takesTender(), c.takesTender);
 }
 
-const QString kCashId = QStringLiteral("cash");
-const QString kCardId = QStringLiteral("card");
+const MethodId kCashId{QStringLiteral("cash")};
+const MethodId kCardId{QStringLiteral("card")};
 
 void selectCash(CheckoutState& s) { s.selectedMethodId = kCashId; }
 
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](CheckoutState& s) { s.paymentMethods = {kCard}; }, ChargeBlock::none, kCardId, {},
                    std::nullopt, kCardId, false, false, false, false},
         GetterCase{"SelectionNoLongerOffered",
-                   [](CheckoutState& s) { s.selectedMethodId = QStringLiteral("voucher"); },
+                   [](CheckoutState& s) { s.selectedMethodId = MethodId(QStringLiteral("voucher")); },
                    ChargeBlock::needTender, std::nullopt, {}, std::nullopt, std::nullopt, false, false, false},
         GetterCase{"CashShortOfTheDue", selectCash, ChargeBlock::needTender, kCashId, {}, std::nullopt, kCashId,
                    true, true, true},
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         GetterCase{"SplitCoveredFirstLegWinsATie",
                    [](CheckoutState& s) {
                      s.splitMode = true;
-                     s.splitAmounts = {{kCardId, 500}, {kCashId, 500}, {QStringLiteral("gone"), -5}};
+                     s.splitAmounts = {{kCardId, 500}, {kCashId, 500}, {MethodId(QStringLiteral("gone")), -5}};
                      s.tender = tender(1000, 0);
                    },
                    ChargeBlock::none, std::nullopt, {CheckoutSplit(kCardId, 500), CheckoutSplit(kCashId, 500)},
@@ -197,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](CheckoutState& s) {
                      selectCash(s);
                      s.tenderedMinor = 700;
-                     s.tipMethodId = QStringLiteral("voucher");
+                     s.tipMethodId = MethodId(QStringLiteral("voucher"));
                    },
-                   ChargeBlock::none, kCashId, {}, std::nullopt, QStringLiteral("voucher"), true, true, true},
+                   ChargeBlock::none, kCashId, {}, std::nullopt, MethodId(QStringLiteral("voucher")), true, true, true},
         GetterCase{"OutcomeWithoutAChargeInFlight",
                    [](CheckoutState& s) {
                      s.selectedMethodId = kCardId;

@@ -24,7 +24,7 @@ namespace kavro {
 namespace {
 
 PaymentMethodView method(const char* id, const char* name, bool cash, const char* icon) {
-  return PaymentMethodView({.id = QString::fromLatin1(id),
+  return PaymentMethodView({.id = MethodId(QString::fromLatin1(id)),
                             .name = QString::fromLatin1(name),
                             .isCash = cash,
                             .icon = QString::fromLatin1(icon),
@@ -103,7 +103,7 @@ class Methods : public ::testing::Test {
   QWidget host;
   QStringList picked;
   int toggles = 0;
-  MethodsRow* row = new MethodsRow([this](const QString& id) { picked << id; }, [this] { ++toggles; }, &host);
+  MethodsRow* row = new MethodsRow([this](const MethodId& id) { picked << id.wire(); }, [this] { ++toggles; }, &host);
 
   Methods() {
     host.resize(600, 300);
@@ -112,7 +112,7 @@ class Methods : public ::testing::Test {
   }
   QStringList tileIds() {
     QStringList out;
-    for (MethodTile* t : row->tiles()) out << t->method().id();
+    for (MethodTile* t : row->tiles()) out << t->method().id().wire();
     return out;
   }
 };
@@ -139,13 +139,13 @@ TEST_F(Methods, SplitModeLeavesOnlyTheSwitch) {
 
 TEST_F(Methods, TheSelectedTileFollowsTheEffectiveMethodAndATapSelects) {
   CheckoutState s = stateWith(kDefaultCartTarget, kTwo);
-  s.selectedMethodId = QStringLiteral("card");
+  s.selectedMethodId = MethodId(QStringLiteral("card"));
   row->update(s, kKeys);
   const QList<MethodTile*> tiles = row->tiles();
   MethodTile* cardTile = tiles[1];
   EXPECT_FALSE(tiles[0]->isSelected());
   EXPECT_TRUE(cardTile->isSelected());
-  s.selectedMethodId = QStringLiteral("gone");  // no longer offered: nothing is effective
+  s.selectedMethodId = MethodId(QStringLiteral("gone"));  // no longer offered: nothing is effective
   row->update(s, kKeys);
   EXPECT_FALSE(cardTile->isSelected());
   EXPECT_EQ(row->tiles()[1], cardTile) << "tiles are kept, not made again";
@@ -172,8 +172,8 @@ class Allocator : public ::testing::Test {
   QWidget host;
   QList<std::pair<QString, qint64>> amounts;
   QStringList rests;
-  SplitAllocator* split = new SplitAllocator([this](const QString& id, qint64 a) { amounts.append({id, a}); },
-                                             [this](const QString& id) { rests << id; }, &host);
+  SplitAllocator* split = new SplitAllocator([this](const MethodId& id, qint64 a) { amounts.append({id.wire(), a}); },
+                                             [this](const MethodId& id) { rests << id.wire(); }, &host);
 
   void place(int width) {
     host.resize(width, 400);
@@ -194,7 +194,7 @@ class Allocator : public ::testing::Test {
                                   .showsChange = true});
     return s;
   }
-  QLineEdit* edit(const char* id) { return split->row(QString::fromLatin1(id))->field()->findChild<QLineEdit*>(); }
+  QLineEdit* edit(const char* id) { return split->row(MethodId(QString::fromLatin1(id)))->field()->findChild<QLineEdit*>(); }
 };
 
 struct WidthCase {
@@ -208,7 +208,7 @@ TEST_P(AllocatorWidth, RowsGoSideBySideFrom460) {
   place(GetParam().width);
   split->update(legs({}, 1600), QStringLiteral("left"), QStringLiteral("rest"));
   QCoreApplication::sendPostedEvents();
-  SplitLegRow* row = split->row(QStringLiteral("cash"));
+  SplitLegRow* row = split->row(MethodId(QStringLiteral("cash")));
   EXPECT_EQ(row->isWide(), GetParam().wide);
   const QRect name = row->findChild<KavroClippedText*>()->geometry();
   const QRect field = row->field()->geometry();
@@ -228,23 +228,23 @@ TEST_F(Allocator, RestButtonsAndTheBarFollowWhatIsLeft) {
   place(600);
   // No leg yet: the core, sent none, answers as for one payment; the whole total is still left.
   split->update(legs({}, 0), QStringLiteral("left"), QStringLiteral("rest"));
-  EXPECT_TRUE(split->row(QStringLiteral("cash"))->restButton()->isButtonEnabled());
+  EXPECT_TRUE(split->row(MethodId(QStringLiteral("cash")))->restButton()->isButtonEnabled());
   EXPECT_FALSE(split->remainderSettled());
-  split->update(legs({{"cash", 1000}}, 600), QStringLiteral("left"), QStringLiteral("rest"));
-  EXPECT_TRUE(split->row(QStringLiteral("card"))->restButton()->isButtonEnabled());
+  split->update(legs({{MethodId("cash"), 1000}}, 600), QStringLiteral("left"), QStringLiteral("rest"));
+  EXPECT_TRUE(split->row(MethodId(QStringLiteral("card")))->restButton()->isButtonEnabled());
   EXPECT_FALSE(split->remainderSettled());
-  QTest::mouseClick(split->row(QStringLiteral("card"))->restButton(), Qt::LeftButton);
+  QTest::mouseClick(split->row(MethodId(QStringLiteral("card")))->restButton(), Qt::LeftButton);
   EXPECT_EQ(rests, QStringList{"card"});
-  split->update(legs({{"cash", 1000}, {"card", 600}}, 0), QStringLiteral("left"), QStringLiteral("rest"));
-  EXPECT_FALSE(split->row(QStringLiteral("cash"))->restButton()->isButtonEnabled());
-  EXPECT_FALSE(split->row(QStringLiteral("card"))->restButton()->isButtonEnabled());
+  split->update(legs({{MethodId("cash"), 1000}, {MethodId("card"), 600}}, 0), QStringLiteral("left"), QStringLiteral("rest"));
+  EXPECT_FALSE(split->row(MethodId(QStringLiteral("cash")))->restButton()->isButtonEnabled());
+  EXPECT_FALSE(split->row(MethodId(QStringLiteral("card")))->restButton()->isButtonEnabled());
   EXPECT_TRUE(split->remainderSettled());
-  EXPECT_EQ(split->row(QStringLiteral("card"))->field()->text(), QStringLiteral("6"));
+  EXPECT_EQ(split->row(MethodId(QStringLiteral("card")))->field()->text(), QStringLiteral("6"));
 }
 
 TEST_F(Allocator, AnEmptiedLegSendsZero) {
   place(600);
-  split->update(legs({{"cash", 1000}}, 600), QStringLiteral("left"), QStringLiteral("rest"));
+  split->update(legs({{MethodId("cash"), 1000}}, 600), QStringLiteral("left"), QStringLiteral("rest"));
   QLineEdit* cash = edit("cash");
   cash->setFocus();
   cash->selectAll();
@@ -262,12 +262,12 @@ TEST_F(Allocator, TypingIntoOneLegWhileTheOtherIsFilledKeepsFocusAndCaret) {
     QTest::keyClicks(cash, QString::fromLatin1(key));
     // The holder stores what was typed and fills the other leg; the sheet updates in place.
     const qint64 typed = amounts.last().second;
-    split->update(legs({{"cash", typed}, {"card", 1600 - typed}}, 0), QStringLiteral("left"), QStringLiteral("rest"));
+    split->update(legs({{MethodId("cash"), typed}, {MethodId("card"), 1600 - typed}}, 0), QStringLiteral("left"), QStringLiteral("rest"));
     EXPECT_EQ(QApplication::focusWidget(), cash);
   }
   EXPECT_EQ(cash->text(), QStringLiteral("12.5"));
   EXPECT_EQ(cash->cursorPosition(), 4);
-  EXPECT_EQ(split->row(QStringLiteral("card"))->field()->text(), QStringLiteral("3.50"));
+  EXPECT_EQ(split->row(MethodId(QStringLiteral("card")))->field()->text(), QStringLiteral("3.50"));
 }
 
 // ---- screens -------------------------------------------------------------------------------------
@@ -284,17 +284,17 @@ TEST(PaymentScreens, MethodRowsAndAllocator) {
     const char* name;
     int width;
     int methods;
-    std::optional<QString> selected;
+    std::optional<MethodId> selected;
     bool split;
     checkout::SplitAmounts legs;
   };
   const std::vector<Shot> shots{
-      {"methods_two", 640, 2, QStringLiteral("card"), false, {}},
-      {"methods_three", 640, 3, QStringLiteral("wallet"), false, {}},
-      {"methods_many", 640, 7, QStringLiteral("house"), false, {}},
-      {"allocator_wide_remainder", 640, 3, std::nullopt, true, {{QStringLiteral("cash"), 500}}},
+      {"methods_two", 640, 2, MethodId(QStringLiteral("card")), false, {}},
+      {"methods_three", 640, 3, MethodId(QStringLiteral("wallet")), false, {}},
+      {"methods_many", 640, 7, MethodId(QStringLiteral("house")), false, {}},
+      {"allocator_wide_remainder", 640, 3, std::nullopt, true, {{MethodId(QStringLiteral("cash")), 500}}},
       {"allocator_narrow_settled", 400, 2, std::nullopt, true,
-       {{QStringLiteral("cash"), 1000}, {QStringLiteral("card"), 600}}},
+       {{MethodId(QStringLiteral("cash")), 1000}, {MethodId(QStringLiteral("card")), 600}}},
   };
   for (const test::Look& look : test::kLooks) {
     sim.bridge().setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
@@ -307,8 +307,8 @@ TEST(PaymentScreens, MethodRowsAndAllocator) {
       window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
       window.resize(shot.width, 360);
       auto* column = new QVBoxLayout(&window);
-      auto* row = new MethodsRow([](const QString&) {}, [] {}, &window);
-      auto* split = new SplitAllocator([](const QString&, qint64) {}, [](const QString&) {}, &window);
+      auto* row = new MethodsRow([](const MethodId&) {}, [] {}, &window);
+      auto* split = new SplitAllocator([](const MethodId&, qint64) {}, [](const MethodId&) {}, &window);
       column->addWidget(row);
       column->addWidget(split);
       column->addStretch(1);
@@ -337,7 +337,7 @@ TEST(PaymentScreens, MethodRowsAndAllocator) {
           test::Shown::render(&window, QStringLiteral("payment_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
       // Each method by its name: a tile in the row, or a leg of the split with what remains.
       for (const PaymentMethodView& m : s.paymentMethods)
-        EXPECT_TRUE(shown.whole({m.name()}, (shot.split ? QStringLiteral("split.") : QStringLiteral("method.")) + m.id()))
+        EXPECT_TRUE(shown.whole({m.name()}, (shot.split ? QStringLiteral("split.") : QStringLiteral("method.")) + m.id().wire()))
             << shot.name << " " << look.name;
       if (shot.split) {
         EXPECT_TRUE(shown.whole({tr(QStringLiteral("order.split_remaining")),

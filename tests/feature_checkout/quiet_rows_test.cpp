@@ -280,10 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TipChips, TheTipsOwnMethodElseTheEffectiveOne) {
   CheckoutState s = cart();
-  s.selectedMethodId = QStringLiteral("card");
+  s.selectedMethodId = MethodId(QStringLiteral("card"));
   EXPECT_EQ(tipChipSelection(s), s.effectiveMethodId());
-  s.tipMethodId = QStringLiteral("cash");
-  EXPECT_EQ(tipChipSelection(s), QStringLiteral("cash"));
+  s.tipMethodId = MethodId(QStringLiteral("cash"));
+  EXPECT_EQ(tipChipSelection(s), MethodId(QStringLiteral("cash")));
 }
 
 // ---- the view ------------------------------------------------------------------------------------
@@ -310,7 +310,7 @@ class RowsView : public ::testing::Test {
             .openTip = [this] { heard << "openTip"; },
             .closeTip = [this] { heard << "closeTip"; },
             .tip = [this](qint64 a) { heard << QStringLiteral("tip %1").arg(a); },
-            .tipMethod = [this](const QString& id) { heard << "tipMethod " + id; },
+            .tipMethod = [this](const MethodId& id) { heard << "tipMethod " + id.wire(); },
             .waiveService = [this](bool w) { heard << QStringLiteral("waive %1").arg(w); },
         },
         &window);
@@ -374,7 +374,7 @@ TEST_F(RowsView, EachRowCallsItsAction) {
 TEST_F(RowsView, TheTipFieldKeepsFocusAndCaretAndTheChipsFollowTheSelection) {
   CheckoutState s = cart();
   s.tipOpen = true;
-  s.selectedMethodId = QStringLiteral("card");
+  s.selectedMethodId = MethodId(QStringLiteral("card"));
   show(s, {});
   KavroAmountField* field = rows->tipField();
   ASSERT_TRUE(field);
@@ -402,7 +402,7 @@ TEST_F(RowsView, TheTipFieldKeepsFocusAndCaretAndTheChipsFollowTheSelection) {
   EXPECT_TRUE(chips[1]->isSelected()) << "the effective method until a tip method is picked";
   tap(chips[0]);
   EXPECT_EQ(heard.last(), QStringLiteral("tipMethod cash"));
-  s.tipMethodId = QStringLiteral("cash");
+  s.tipMethodId = MethodId(QStringLiteral("cash"));
   show(s, {});
   EXPECT_TRUE(chips[0]->isSelected());
   EXPECT_FALSE(chips[1]->isSelected());

@@ -89,7 +89,7 @@ class BillFlows : public test::FloorFlowsFixture {
       till = core->ownOpenTill();
     }
     ASSERT_TRUE(till.has_value());
-    settled(core->settleTicket(ticketId, till->tillId(), QStringLiteral("cash"), 100000, std::nullopt, std::nullopt,
+    settled(core->settleTicket(ticketId, till->tillId(), MethodId(QStringLiteral("cash")), 100000, std::nullopt, std::nullopt,
                                std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false, std::nullopt,
                                std::nullopt));
   }

@@ -316,14 +316,14 @@ TEST(BillScreen, ACompletedChargeSettlesTheBillAndClosesThePageQuietly) {
   scene.core.onOwnOpenTill = [] { return std::optional(openTill()); };
   scene.core.tickets = {ticketOf({.tableId = kT1})};
   scene.core.onAvailablePaymentMethods = [] {
-    return QList{PaymentMethodView({.id = QStringLiteral("card"),
+    return QList{PaymentMethodView({.id = MethodId(QStringLiteral("card")),
                                     .name = QStringLiteral("Card"),
                                     .icon = QStringLiteral("card"),
                                     .color = QStringLiteral("#1565C0")})};
   };
   QStringList settled;
-  scene.core.onSettleTicket = [&](const TicketId& ticketId, const QString& tillId, const QString& method, auto&&...) {
-    settled << ticketId.wire() + QLatin1Char(' ') + tillId + QLatin1Char(' ') + method;
+  scene.core.onSettleTicket = [&](const TicketId& ticketId, const QString& tillId, const MethodId& method, auto&&...) {
+    settled << ticketId.wire() + QLatin1Char(' ') + tillId + QLatin1Char(' ') + method.wire();
     scene.core.tickets = {};  // the settled bill leaves the open tickets
     return std::optional<OrderId>(QStringLiteral("ord-1"));
   };
@@ -333,7 +333,7 @@ TEST(BillScreen, ACompletedChargeSettlesTheBillAndClosesThePageQuietly) {
   charging.emplace(page->charge());
   scene.settle();
   CheckoutNotifier& checkout = scene.container.notifier(checkoutProvider);
-  checkout.tender().selectMethod(QStringLiteral("card"));
+  checkout.tender().selectMethod(MethodId(QStringLiteral("card")));
   launch(checkout.charging().charge());
   scene.settle();
   EXPECT_EQ(settled, QStringList{"t1 till-1 card"});

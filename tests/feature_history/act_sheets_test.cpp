@@ -155,7 +155,7 @@ TEST_F(RefundSheetTest, PicksProposeTheAmountAndGoInTheOrderFirstPicked) {
   input->selectAll();
   QTest::keyClicks(input, QStringLiteral("6"));
   EXPECT_EQ(sheet->amount(), 600);
-  sheet->chooseMethod(QStringLiteral("card"));
+  sheet->chooseMethod(MethodId(QStringLiteral("card")));
   sheet->chooseReason(QStringLiteral("wrong_order"));
   named<KavroField>(sheet, "refund.note")->controller()->setText(QStringLiteral("  cold  "));
   confirm(sheet);
@@ -346,7 +346,7 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
         test::HistoryScene scene(look, device.size);
         scene.speak(look.rtl);
         scene.core.refundable = twoLines();
-        scene.core.plan = RefundMethodPlan(scene.core.plan.choices(), QStringLiteral("cash"), true);
+        scene.core.plan = RefundMethodPlan(scene.core.plan.choices(), MethodId(QStringLiteral("cash")), true);
         std::optional<QCoro::Task<bool>> shown;
         QWidget* sheet = nullptr;
         if (shot.refund) {

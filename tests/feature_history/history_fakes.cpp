@@ -5,7 +5,7 @@ namespace kavro::test {
 HistoryCore::HistoryCore() {
   onTr = [](const QString& key) { return key; };
   onFormatStamp = [](const QString&) { return QStringLiteral("14/12 08:00"); };
-  onPaymentMethodLabel = [](const QString& key) { return key; };
+  onPaymentMethodLabel = [](const MethodId& key) { return key.wire(); };
   onAppRoute = [] { return AppRoute::order; };
   onCurrentSession = [this] { return session; };
   // What the receipt preview's paper reads.
@@ -51,13 +51,13 @@ HistoryCore::HistoryCore() {
   onFormatMoney = [](qint64 minor, const QString& currency, bool) {
     return currency + QLatin1Char(' ') + QString::number(minor);
   };
-  onRefundMethodPlan = [this](const QString&, const QString&) { return step(QStringLiteral("refundMethodPlan"), plan); };
+  onRefundMethodPlan = [this](const MethodId&, const QString&) { return step(QStringLiteral("refundMethodPlan"), plan); };
   onRefundableLines = [this](const OrderId& id) { return step(QStringLiteral("refundableLines ") + id.wire(), refundable); };
   onDecideOrderAct = [this](const QString& act, const OrderId& id, const std::optional<qint64>& amount) {
     calls << QStringLiteral("decideOrderAct %1 %2 %3").arg(act, id.wire(), amount ? QString::number(*amount) : QStringLiteral("-"));
     return ActDecisionView(decision, QStringLiteral("Manager needed"));
   };
-  onRefundOrderLinesApproved = [this](const OrderId& id, qint64 amount, const QString& method, const QString& reason,
+  onRefundOrderLinesApproved = [this](const OrderId& id, qint64 amount, const MethodId& method, const QString& reason,
                                       const std::optional<QString>& note, const QList<RefundLinePick>& lines,
                                       const std::optional<ApprovalView>& approval) {
     QStringList picks;
@@ -65,7 +65,7 @@ HistoryCore::HistoryCore() {
     step(QStringLiteral("refundOrderLinesApproved %1 %2 %3 %4 [%5] [%6] %7")
              .arg(id.wire())
              .arg(amount)
-             .arg(method, reason, note.value_or(QStringLiteral("none")), picks.join(QLatin1Char(',')),
+             .arg(method.wire(), reason, note.value_or(QStringLiteral("none")), picks.join(QLatin1Char(',')),
                   approval ? QStringLiteral("approved") : QStringLiteral("-")),
          0);
   };

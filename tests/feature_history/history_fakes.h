@@ -41,7 +41,7 @@ inline OrderSummaryView saleOf(const SaleSpec& s) {
                            .number = s.number,
                            .subtotalMinor = s.total,
                            .totalMinor = s.total,
-                           .paymentMethod = QStringLiteral("cash"),
+                           .paymentMethod = MethodId(QStringLiteral("cash")),
                            .status = QString::fromLatin1(s.status),
                            .createdAt = QString::fromLatin1(s.createdAt),
                            .queued = s.queued,
@@ -89,9 +89,9 @@ class HistoryCore : public FakeKavroBridge, public HeldCalls {
   bool loyalty = true;
   // The acts on a sale.
   QString decision = QStringLiteral("allow");
-  RefundMethodPlan plan{{PaymentMethodChoice(QStringLiteral("cash"), QStringLiteral("Cash"), false),
-                         PaymentMethodChoice(QStringLiteral("card"), QStringLiteral("Card"), false)},
-                        QStringLiteral("cash"),
+  RefundMethodPlan plan{{PaymentMethodChoice(MethodId(QStringLiteral("cash")), QStringLiteral("Cash"), false),
+                         PaymentMethodChoice(MethodId(QStringLiteral("card")), QStringLiteral("Card"), false)},
+                        MethodId(QStringLiteral("cash")),
                         false};
   QList<RefundableLineView> refundable;
   std::optional<OrderRefundsView> refundsRecord;  // none: the sale's own with 1000 left
@@ -129,7 +129,7 @@ class HistoryCore : public FakeKavroBridge, public HeldCalls {
     co_await gate(QStringLiteral("listOrderRefunds"));
     co_return co_await std::move(answer);
   }
-  QCoro::Task<void> refundOrderLinesApproved(const OrderId& orderId, qint64 amountMinor, const QString& methodId,
+  QCoro::Task<void> refundOrderLinesApproved(const OrderId& orderId, qint64 amountMinor, const MethodId& methodId,
                                              const QString& reason, const std::optional<QString>& note,
                                              const QList<RefundLinePick>& lines,
                                              const std::optional<ApprovalView>& approval) override {

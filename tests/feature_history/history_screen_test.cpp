@@ -708,7 +708,7 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
                               .refundedMinor = 12000,
                               .refunds = {RefundView({.id = QStringLiteral("rf"),
                                                       .amountMinor = 12000,
-                                                      .method = QStringLiteral("cash"),
+                                                      .method = MethodId(QStringLiteral("cash")),
                                                       .caption = QStringLiteral("Wrong order")})}});
       if (shot.noShift) scene.core.ownTill.reset();
       auto* screen = new OrderHistoryScreen;

@@ -47,7 +47,7 @@ TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
   }
   const QList<Shape> shapes{
       {"cash", [](const OrderSummaryView& s, const ReceiptView& r) { return s.status() == "paid" && r.paidCash(); }},
-      {"card", [](const OrderSummaryView& s, const ReceiptView&) { return s.status() == "paid" && s.paymentMethod() == "card"; }},
+      {"card", [](const OrderSummaryView& s, const ReceiptView&) { return s.status() == "paid" && s.paymentMethod() == MethodId(QStringLiteral("card")); }},
       {"split", [](const OrderSummaryView&, const ReceiptView& r) { return r.payments().size() > 1; }},
       {"deal", [](const OrderSummaryView&, const ReceiptView& r) { return !r.deals().isEmpty(); }},
       {"discount", [](const OrderSummaryView&, const ReceiptView& r) { return r.discountMinor() > 0; }},

@@ -24,7 +24,7 @@ OrderSummaryView sale(qint64 total = 2000) {
                            .number = 7,
                            .subtotalMinor = total,
                            .totalMinor = total,
-                           .paymentMethod = QStringLiteral("cash"),
+                           .paymentMethod = MethodId(QStringLiteral("cash")),
                            .status = QStringLiteral("paid"),
                            .createdAt = QStringLiteral("2026-12-14T08:00:00Z"),
                            .orderType = QStringLiteral("takeaway"),
@@ -41,7 +41,7 @@ ApprovalView approval() {
 struct Sent {
   OrderId orderId;
   qint64 amount = 0;
-  QString method;
+  std::optional<MethodId> method;
   QString reason;
   std::optional<QString> note;
   QList<RefundLinePick> lines;
@@ -65,7 +65,7 @@ class OrderActsTest : public ::testing::Test {
       decided << act + QLatin1Char(':') + (amount ? QString::number(*amount) : QStringLiteral("none"));
       return ActDecisionView(decision, QStringLiteral("why not"));
     };
-    core->onRefundOrderLinesApproved = [this](const OrderId& id, qint64 amount, const QString& method,
+    core->onRefundOrderLinesApproved = [this](const OrderId& id, qint64 amount, const MethodId& method,
                                               const QString& reason, const std::optional<QString>& note,
                                               const QList<RefundLinePick>& lines,
                                               const std::optional<ApprovalView>& approved) {
@@ -73,7 +73,7 @@ class OrderActsTest : public ::testing::Test {
     };
     core->onVoidOrderApproved = [this](const OrderId& id, const QString& reason, const std::optional<QString>& note,
                                        bool restore, const std::optional<ApprovalView>& approved) {
-      sent = Sent{id, 0, QString(), reason, note, {}, approved, restore};
+      sent = Sent{id, 0, std::nullopt, reason, note, {}, approved, restore};
     };
   }
 
@@ -88,7 +88,7 @@ class OrderActsTest : public ::testing::Test {
     return OrderActHooks{[this] { ++settled; }, [this] { ++reauths; }};
   }
   RefundRequest request(qint64 amount = 500) {
-    return RefundRequest{sale(), record("ord-1", 1500), amount, QStringLiteral("quality"), QStringLiteral("card"),
+    return RefundRequest{sale(), record("ord-1", 1500), amount, QStringLiteral("quality"), MethodId(QStringLiteral("card")),
                          QStringLiteral("  left in the sun  "),
                          {RefundLinePick(QStringLiteral("b"), 1), RefundLinePick(QStringLiteral("a"), 2)}};
   }
@@ -153,7 +153,7 @@ TEST_F(OrderActsTest, ARefundSendsWhatTheFormHolds) {
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->orderId, OrderId(QStringLiteral("ord-1")));
   EXPECT_EQ(sent->amount, 500);
-  EXPECT_EQ(sent->method, QStringLiteral("card"));
+  EXPECT_EQ(sent->method, MethodId(QStringLiteral("card")));
   EXPECT_EQ(sent->reason, QStringLiteral("quality"));
   EXPECT_EQ(sent->note, QStringLiteral("left in the sun"));
   ASSERT_EQ(sent->lines.size(), 2);
@@ -236,7 +236,7 @@ TEST_F(OrderActsTest, WithoutTheSalesOwnRecordWhatIsLeftIsReadAgain) {
 }
 
 TEST_F(OrderActsTest, AFailedCallIsShownAndAnExpiredSessionAsksForSignIn) {
-  core->onRefundOrderLinesApproved = [](const OrderId&, qint64, const QString&, const QString&,
+  core->onRefundOrderLinesApproved = [](const OrderId&, qint64, const MethodId&, const QString&,
                                         const std::optional<QString>&, const QList<RefundLinePick>&,
                                         const std::optional<ApprovalView>&) {
     throw KavroError::unauthenticated(QStringLiteral("token expired"));

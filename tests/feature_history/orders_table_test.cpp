@@ -29,8 +29,8 @@ std::shared_ptr<test::HistoryCore> textCore(bool ar) {
   const QJsonObject texts = test::textsOf(ar ? QStringLiteral("ar") : QStringLiteral("en"));
   core->onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
   core->onFormatStamp = [ar](const QString&) { return ar ? QStringLiteral("١٤/١٢ ٠٨:٠٠") : QStringLiteral("14/12 08:00"); };
-  core->onPaymentMethodLabel = [ar](const QString& key) {
-    return key == QLatin1String("card") ? (ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"))
+  core->onPaymentMethodLabel = [ar](const MethodId& key) {
+    return key == MethodId(QStringLiteral("card")) ? (ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"))
                                         : (ar ? QStringLiteral("نقدًا") : QStringLiteral("Cash"));
   };
   return core;

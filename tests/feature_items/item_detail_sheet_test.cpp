@@ -429,7 +429,7 @@ TEST_P(ChipTapRepaint, CoversOnlyWhatChanged) {
   settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
   settled(core->cartAddConfigured(std::nullopt, QStringLiteral("it-latte"), QStringLiteral("Large"),
                                   {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, 1, std::nullopt));
-  settled(core->checkout(std::nullopt, CheckoutInput({.methodId = QStringLiteral("card")})));
+  settled(core->checkout(std::nullopt, CheckoutInput({.methodId = MethodId(QStringLiteral("card"))})));
   ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")));
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(sheet->last().has_value());

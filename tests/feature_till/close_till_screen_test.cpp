@@ -283,7 +283,7 @@ TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {
   ASSERT_TRUE(row);
   EXPECT_EQ(row->detailText(), en("till.reconcile_system") + QStringLiteral(" · \u20661\u2069 ") + en("till.orders.one"));
   EXPECT_FALSE(row->fields()->childFor(QStringLiteral("declared-card")));
-  scene.c().notifier(closeTillProvider).markDisagreed(QStringLiteral("card"));
+  scene.c().notifier(closeTillProvider).markDisagreed(MethodId(QStringLiteral("card")));
   scene.settle();
   EXPECT_TRUE(row->fields()->childFor(QStringLiteral("declared-card")));
   EXPECT_TRUE(row->fields()->childFor(QStringLiteral("note-card")));
@@ -436,7 +436,7 @@ TEST(CloseTillScreens, RenderForPeopleToLookAt) {
       if (row.unlocked) close.showFigures(TillCore::previewOf(std::nullopt));
       if (!row.blind) close.setCounted(19000);
       if (row.attempt) {
-        close.markDisagreed(QStringLiteral("card"));
+        close.markDisagreed(MethodId(QStringLiteral("card")));
         launch(close.close(QString(), {}));
       }
       scene.settle();

@@ -53,7 +53,7 @@ TEST_F(CloseTillTest, AVisibleLoadReadsTheReportPreviewAndCount) {
   EXPECT_EQ(state().orderCount, 2);
   ASSERT_TRUE(state().preview);
   QStringList methods;
-  for (const CloseTillMethodView& m : state().methodsToCheck()) methods << m.methodId();
+  for (const CloseTillMethodView& m : state().methodsToCheck()) methods << m.methodId().wire();
   EXPECT_EQ(methods, QStringList({"card", "wallet"})) << "cash is the count, never a check";
   EXPECT_FALSE(state().readyToClose()) << "no count yet";
   page().setCounted(0);
@@ -74,8 +74,8 @@ TEST_F(CloseTillTest, ABlindLoadReadsOnlyThePreview) {
 TEST_F(CloseTillTest, AFailedReloadKeepsWhatWasLoadedAndWhatTheUserEntered) {
   watch();
   page().setCounted(19000);
-  page().setDeclared(QStringLiteral("card"), 3500);
-  page().setMethodNote(QStringLiteral("card"), QStringLiteral("one slip missing"));
+  page().setDeclared(MethodId(QStringLiteral("card")), 3500);
+  page().setMethodNote(MethodId(QStringLiteral("card")), QStringLiteral("one slip missing"));
   const CloseTillState entered = state();
 
   core.failing = {QStringLiteral("tillReport"), QStringLiteral("closeTillPreview"), QStringLiteral("listTillOrders")};
@@ -96,28 +96,28 @@ TEST_F(CloseTillTest, AFailedReloadKeepsWhatWasLoadedAndWhatTheUserEntered) {
 
 TEST_F(CloseTillTest, MethodChecksGoThroughOneEntryEachAndSwitchingToCheckedDropsTheAmount) {
   watch();
-  page().setDeclared(QStringLiteral("card"), 3500);
-  page().setMethodNote(QStringLiteral("card"), QStringLiteral("  slip  "));
-  page().markChecked(QStringLiteral("card"));
-  EXPECT_EQ(state().checkFor(QStringLiteral("card")), (till::MethodCheck{QStringLiteral("checked"), std::nullopt,
+  page().setDeclared(MethodId(QStringLiteral("card")), 3500);
+  page().setMethodNote(MethodId(QStringLiteral("card")), QStringLiteral("  slip  "));
+  page().markChecked(MethodId(QStringLiteral("card")));
+  EXPECT_EQ(state().checkFor(MethodId(QStringLiteral("card"))), (till::MethodCheck{QStringLiteral("checked"), std::nullopt,
                                                                           QStringLiteral("  slip  ")}));
-  page().markDisagreed(QStringLiteral("wallet"));
-  EXPECT_EQ(state().checkFor(QStringLiteral("wallet")).status, QStringLiteral("disagreed"));
-  EXPECT_EQ(state().checkFor(QStringLiteral("none")), till::MethodCheck{}) << "an untouched method";
+  page().markDisagreed(MethodId(QStringLiteral("wallet")));
+  EXPECT_EQ(state().checkFor(MethodId(QStringLiteral("wallet"))).status, QStringLiteral("disagreed"));
+  EXPECT_EQ(state().checkFor(MethodId(QStringLiteral("none"))), till::MethodCheck{}) << "an untouched method";
 }
 
 TEST_F(CloseTillTest, TheChecksAsThePageSetsThemReachTheClose) {
   watch();
   page().setCounted(20000);
-  page().markChecked(QStringLiteral("card"));
-  page().setDeclared(QStringLiteral("wallet"), 800);
-  page().setMethodNote(QStringLiteral("wallet"), QStringLiteral(" short by one "));
+  page().markChecked(MethodId(QStringLiteral("card")));
+  page().setDeclared(MethodId(QStringLiteral("wallet")), 800);
+  page().setMethodNote(MethodId(QStringLiteral("wallet")), QStringLiteral(" short by one "));
   EXPECT_EQ(close(QStringLiteral("  ")), true);
   EXPECT_EQ(scope.callsOf(QStringLiteral("closeTill")), QStringList({"closeTill 20000 [none]"}));
   ASSERT_EQ(core.reconciliationSent.size(), 2);
   EXPECT_EQ(core.reconciliationSent[0],
-            ReconciliationInput(QStringLiteral("card"), QStringLiteral("checked"), std::nullopt, std::nullopt));
-  EXPECT_EQ(core.reconciliationSent[1], ReconciliationInput(QStringLiteral("wallet"), QStringLiteral("disagreed"), 800,
+            ReconciliationInput(MethodId(QStringLiteral("card")), QStringLiteral("checked"), std::nullopt, std::nullopt));
+  EXPECT_EQ(core.reconciliationSent[1], ReconciliationInput(MethodId(QStringLiteral("wallet")), QStringLiteral("disagreed"), 800,
                                                             QStringLiteral("short by one")));
   EXPECT_EQ(core.confirmedSent, false) << "nobody was asked about the last till";
   EXPECT_EQ(state().closedTillId, QStringLiteral("till-1"));

@@ -33,12 +33,12 @@ CloseTillPreviewView preview(std::optional<LastTillWarningView> warning = std::n
                        .status = QStringLiteral("open"),
                        .open = true});
   return CloseTillPreviewView({.till = till,
-                               .methods = {CloseTillMethodView({.methodId = QStringLiteral("cash"),
+                               .methods = {CloseTillMethodView({.methodId = MethodId(QStringLiteral("cash")),
                                                                 .label = QStringLiteral("Cash"),
                                                                 .isCash = true,
                                                                 .expectedMinor = 12000,
                                                                 .orderCount = 2}),
-                                           CloseTillMethodView({.methodId = QStringLiteral("card"),
+                                           CloseTillMethodView({.methodId = MethodId(QStringLiteral("card")),
                                                                 .label = QStringLiteral("Card"),
                                                                 .expectedMinor = 4000,
                                                                 .orderCount = 1})},
@@ -177,10 +177,10 @@ TEST_F(TillCloseTest, InvalidFormsAndRefusalsCloseNothing) {
 
 TEST_F(TillCloseTest, SendsTheMethodChecks) {
   till::CloseForm f = form();
-  f.checks.insert(QStringLiteral("card"), {QStringLiteral("disagreed"), 3900, QStringLiteral(" slip lost ")});
+  f.checks.insert(MethodId(QStringLiteral("card")), {QStringLiteral("disagreed"), 3900, QStringLiteral(" slip lost ")});
   EXPECT_EQ(close(f).result, Result::closed);
   EXPECT_EQ(core->reconciliationSent,
-            QList<ReconciliationInput>{ReconciliationInput(QStringLiteral("card"), QStringLiteral("disagreed"), 3900,
+            QList<ReconciliationInput>{ReconciliationInput(MethodId(QStringLiteral("card")), QStringLiteral("disagreed"), 3900,
                                                            QStringLiteral("slip lost"))});
 }
 

@@ -74,7 +74,7 @@ TillCore::TillCore() {
   onSyncNow = [this] { return step(QStringLiteral("syncNow"), status); };
   onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
   onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
-  onPaymentMethodLabel = [](const QString& id) { return id.left(1).toUpper() + id.mid(1); };
+  onPaymentMethodLabel = [](const MethodId& id) { return id.wire().left(1).toUpper() + id.wire().mid(1); };
   // As the app writes money, in the language the scene gives the core.
   onFormatMoney = [this](qint64 minor, const QString& currency, bool signedAmount) {
     return KavroFormat::money(minor, currency, onLocale ? onLocale() : QStringLiteral("en"), signedAmount);

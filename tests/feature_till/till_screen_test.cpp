@@ -38,7 +38,7 @@ TillReportView reportWithCash(qint64 in, qint64 out, bool online) {
                          .paymentsMinor = 10000,
                          .cashInMinor = in,
                          .cashOutMinor = out,
-                         .payments = {TillReportPaymentLine(QStringLiteral("cash"), false, 2, 10000)},
+                         .payments = {TillReportPaymentLine(MethodId(QStringLiteral("cash")), false, 2, 10000)},
                          .online = online,
                          .verification = QStringLiteral("verified")});
 }

@@ -251,19 +251,19 @@ TEST(Discounts, WhatTheSheetSends) {
 
 // --- tender ------------------------------------------------------------------------------------------
 
-const PaymentMethodView kCash({.id = QStringLiteral("cash"),
+const PaymentMethodView kCash({.id = MethodId(QStringLiteral("cash")),
                                .name = QStringLiteral("Cash"),
                                .isCash = true,
                                .icon = QStringLiteral("cash"),
                                .color = QStringLiteral("#000000")});
-const PaymentMethodView kCard({.id = QStringLiteral("card"),
+const PaymentMethodView kCard({.id = MethodId(QStringLiteral("card")),
                                .name = QStringLiteral("Card"),
                                .icon = QStringLiteral("card"),
                                .color = QStringLiteral("#000000")});
 
 // --- the methods offered --------------------------------------------------------------------------
 
-const PaymentMethodView kOnline({.id = QStringLiteral("online"),
+const PaymentMethodView kOnline({.id = MethodId(QStringLiteral("online")),
                                  .name = QStringLiteral("Paid online"),
                                  .icon = QStringLiteral("link"),
                                  .color = QStringLiteral("#000000")});
@@ -292,7 +292,7 @@ class MethodsOffered : public ::testing::TestWithParam<OfferCase> {};
 
 TEST_P(MethodsOffered, TheOnlineTenderSettlesOnlyWhatWasPaidOnline) {
   QStringList ids;
-  for (const PaymentMethodView& m : offeredMethods(GetParam().branch, GetParam().online)) ids << m.id();
+  for (const PaymentMethodView& m : offeredMethods(GetParam().branch, GetParam().online)) ids << m.id().wire();
   EXPECT_EQ(ids, GetParam().offered);
 }
 
@@ -317,45 +317,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitLegs, OrderLargestAndAllMethods) {
-  SplitAmounts amounts = withAmount({}, QStringLiteral("card"), 500);
-  amounts = withAmount(amounts, QStringLiteral("cash"), 500);
-  amounts = withAmount(amounts, QStringLiteral("card"), 0);
-  amounts = withAmount(amounts, QStringLiteral("card"), 500);  // keeps its place
-  EXPECT_EQ(splitLegs(amounts), (QList<CheckoutSplit>{CheckoutSplit("card", 500), CheckoutSplit("cash", 500)}));
-  EXPECT_EQ(splitPrimary(amounts), QStringLiteral("card"));  // a tie goes to the first
-  EXPECT_EQ(splitPrimary(withAmount(amounts, QStringLiteral("cash"), 501)), QStringLiteral("cash"));
-  EXPECT_EQ(splitPrimary(withAmount({}, QStringLiteral("card"), 0)), std::nullopt);
-  EXPECT_EQ(allLegs({kCash, kCard}, withAmount({}, QStringLiteral("card"), 300)),
-            (QList<CheckoutSplit>{CheckoutSplit("cash", 0), CheckoutSplit("card", 300)}));
+  SplitAmounts amounts = withAmount({}, MethodId(QStringLiteral("card")), 500);
+  amounts = withAmount(amounts, MethodId(QStringLiteral("cash")), 500);
+  amounts = withAmount(amounts, MethodId(QStringLiteral("card")), 0);
+  amounts = withAmount(amounts, MethodId(QStringLiteral("card")), 500);  // keeps its place
+  EXPECT_EQ(splitLegs(amounts), (QList<CheckoutSplit>{CheckoutSplit(MethodId("card"), 500), CheckoutSplit(MethodId("cash"), 500)}));
+  EXPECT_EQ(splitPrimary(amounts), MethodId(QStringLiteral("card")));  // a tie goes to the first
+  EXPECT_EQ(splitPrimary(withAmount(amounts, MethodId(QStringLiteral("cash")), 501)), MethodId(QStringLiteral("cash")));
+  EXPECT_EQ(splitPrimary(withAmount({}, MethodId(QStringLiteral("card")), 0)), std::nullopt);
+  EXPECT_EQ(allLegs({kCash, kCard}, withAmount({}, MethodId(QStringLiteral("card")), 300)),
+            (QList<CheckoutSplit>{CheckoutSplit(MethodId("cash"), 0), CheckoutSplit(MethodId("card"), 300)}));
 }
 
 TEST(ChargeInput, SingleMethod) {
-  Tender t{{kCash, kCard}, std::nullopt, 5000, false, {}, 0, QStringLiteral("card")};
+  Tender t{{kCash, kCard}, std::nullopt, 5000, false, {}, 0, MethodId(QStringLiteral("card"))};
   // Two methods and none picked: nothing to charge with.
   EXPECT_EQ(checkoutInput(t, {}), std::nullopt);
-  t.selectedMethodId = QStringLiteral("cheque");
+  t.selectedMethodId = MethodId(QStringLiteral("cheque"));
   EXPECT_EQ(checkoutInput(t, {}), std::nullopt);
 
-  t.selectedMethodId = QStringLiteral("card");
+  t.selectedMethodId = MethodId(QStringLiteral("card"));
   std::optional<CheckoutInput> in = checkoutInput(t, {});
   ASSERT_TRUE(in);
-  EXPECT_EQ(in->methodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->methodId(), MethodId(QStringLiteral("card")));
   EXPECT_EQ(in->tenderedMinor(), 0);  // cash typed earlier is not a card's
   EXPECT_EQ(in->tipMethodId(), std::nullopt);  // no tip, no tip method
 
-  t.selectedMethodId = QStringLiteral("cash");
+  t.selectedMethodId = MethodId(QStringLiteral("cash"));
   t.tipMinor = 200;
   in = checkoutInput(t, {std::nullopt, std::nullopt, QStringLiteral("mem-1"), {}, true});
   EXPECT_EQ(in->tenderedMinor(), 5000);
-  EXPECT_EQ(in->tipMethodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->tipMethodId(), MethodId(QStringLiteral("card")));
   EXPECT_EQ(in->loyaltyMemberId(), std::nullopt);  // no redemptions, no member
   EXPECT_TRUE(in->dineIn());
 
   Tender only{{kCard}, std::nullopt, 0, false, {}, 100, std::nullopt};
   in = checkoutInput(only, {QStringLiteral("cu-1"), QStringLiteral("Huda"), QStringLiteral("mem-1"),
                             {CheckoutRedemption(0, std::nullopt, 1)}, false});
-  EXPECT_EQ(in->methodId(), QStringLiteral("card"));
-  EXPECT_EQ(in->tipMethodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->methodId(), MethodId(QStringLiteral("card")));
+  EXPECT_EQ(in->tipMethodId(), MethodId(QStringLiteral("card")));
   EXPECT_EQ(in->loyaltyMemberId(), QStringLiteral("mem-1"));
   EXPECT_EQ(in->customerId(), QStringLiteral("cu-1"));
   EXPECT_EQ(in->customerName(), QStringLiteral("Huda"));
@@ -363,34 +363,34 @@ TEST(ChargeInput, SingleMethod) {
 }
 
 TEST(ChargeInput, TheTipsMethodAndWhetherItIsCash) {
-  Tender t{{kCash, kCard}, QStringLiteral("card"), 0, false, {}, 300, std::nullopt};
-  EXPECT_EQ(tipMethodId(t), QStringLiteral("card"));
+  Tender t{{kCash, kCard}, MethodId(QStringLiteral("card")), 0, false, {}, 300, std::nullopt};
+  EXPECT_EQ(tipMethodId(t), MethodId(QStringLiteral("card")));
   EXPECT_FALSE(tipIsCash(t));
-  t.tipMethodId = QStringLiteral("cash");
+  t.tipMethodId = MethodId(QStringLiteral("cash"));
   EXPECT_TRUE(tipIsCash(t));
   // A tip method no longer offered: the selected method's kind.
-  t.tipMethodId = QStringLiteral("cheque");
-  t.selectedMethodId = QStringLiteral("cash");
+  t.tipMethodId = MethodId(QStringLiteral("cheque"));
+  t.selectedMethodId = MethodId(QStringLiteral("cash"));
   EXPECT_TRUE(tipIsCash(t));
   // In split mode without a leg above 0 and no tip method: none, and not cash.
-  const Tender split{{kCash, kCard}, std::nullopt, 0, true, withAmount({}, QStringLiteral("card"), 0), 300, std::nullopt};
+  const Tender split{{kCash, kCard}, std::nullopt, 0, true, withAmount({}, MethodId(QStringLiteral("card")), 0), 300, std::nullopt};
   EXPECT_EQ(tipMethodId(split), std::nullopt);
   EXPECT_FALSE(tipIsCash(split));
 }
 
 TEST(ChargeInput, SplitSendsTheLargestLegsMethodAndNoTender) {
-  SplitAmounts amounts = withAmount({}, QStringLiteral("cash"), 400);
-  amounts = withAmount(amounts, QStringLiteral("card"), 1000);
-  amounts = withAmount(amounts, QStringLiteral("wallet"), 0);
-  const Tender t{{kCash, kCard}, QStringLiteral("cash"), 2000, true, amounts, 100, std::nullopt};
+  SplitAmounts amounts = withAmount({}, MethodId(QStringLiteral("cash")), 400);
+  amounts = withAmount(amounts, MethodId(QStringLiteral("card")), 1000);
+  amounts = withAmount(amounts, MethodId(QStringLiteral("wallet")), 0);
+  const Tender t{{kCash, kCard}, MethodId(QStringLiteral("cash")), 2000, true, amounts, 100, std::nullopt};
   const std::optional<CheckoutInput> in = checkoutInput(t, {});
   ASSERT_TRUE(in);
-  EXPECT_EQ(in->methodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->methodId(), MethodId(QStringLiteral("card")));
   EXPECT_EQ(in->tenderedMinor(), 0);
-  EXPECT_EQ(in->tipMethodId(), QStringLiteral("card"));
-  EXPECT_EQ(in->splits(), (QList<CheckoutSplit>{CheckoutSplit("cash", 400), CheckoutSplit("card", 1000)}));
+  EXPECT_EQ(in->tipMethodId(), MethodId(QStringLiteral("card")));
+  EXPECT_EQ(in->splits(), (QList<CheckoutSplit>{CheckoutSplit(MethodId("cash"), 400), CheckoutSplit(MethodId("card"), 1000)}));
   // Every leg at 0: no method of the sale.
-  EXPECT_EQ(checkoutInput(Tender{{kCash, kCard}, QStringLiteral("cash"), 0, true, withAmount({}, "cash", 0), 0, {}}, {}),
+  EXPECT_EQ(checkoutInput(Tender{{kCash, kCard}, MethodId(QStringLiteral("cash")), 0, true, withAmount({}, MethodId("cash"), 0), 0, {}}, {}),
             std::nullopt);
 }
 

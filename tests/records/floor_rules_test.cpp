@@ -379,12 +379,12 @@ TEST(FireTicket, NameUnlessAClockTimeAndCoversByPrecedence) {
 
 // --- settling a bill --------------------------------------------------------------------------------
 
-const QList<PaymentMethodView> kMethods{PaymentMethodView({.id = QStringLiteral("cash"),
+const QList<PaymentMethodView> kMethods{PaymentMethodView({.id = MethodId(QStringLiteral("cash")),
                                                            .name = QStringLiteral("Cash"),
                                                            .isCash = true,
                                                            .icon = QStringLiteral("cash"),
                                                            .color = QStringLiteral("#2E7D32")}),
-                                        PaymentMethodView({.id = QStringLiteral("card"),
+                                        PaymentMethodView({.id = MethodId(QStringLiteral("card")),
                                                            .name = QStringLiteral("Card"),
                                                            .icon = QStringLiteral("card"),
                                                            .color = QStringLiteral("#1565C0")})};
@@ -393,7 +393,7 @@ const Text kTill = text("till-1");
 checkout::Tender cash(qint64 tendered, qint64 tip = 0) {
   checkout::Tender t;
   t.methods = kMethods;
-  t.selectedMethodId = QStringLiteral("cash");
+  t.selectedMethodId = MethodId(QStringLiteral("cash"));
   t.tenderedMinor = tendered;
   t.tipMinor = tip;
   return t;
@@ -405,10 +405,10 @@ TEST(SettleTicket, CashWithTipAndNothingElse) {
   SettleTicketArgs expected;
   expected.ticketId = TicketId(QStringLiteral("tk-1"));
   expected.tillId = QStringLiteral("till-1");
-  expected.methodId = QStringLiteral("cash");
+  expected.methodId = MethodId(QStringLiteral("cash"));
   expected.tenderedMinor = 5000;
   expected.tipMinor = 300;
-  expected.tipMethodId = QStringLiteral("cash");
+  expected.tipMethodId = MethodId(QStringLiteral("cash"));
   EXPECT_EQ(*args, expected);
   // Nothing handed over and no tip send none.
   const SettleTicketArgs bare = *settleTicketArgs(ticket("open"), kTill, cash(0), {});
@@ -420,13 +420,13 @@ TEST(SettleTicket, CashWithTipAndNothingElse) {
 TEST(SettleTicket, SplitSendsTheLargestLegsMethodNoTenderAndTheLegsInOrder) {
   checkout::Tender t = cash(5000);
   t.splitMode = true;
-  t.splitAmounts = checkout::withAmount(checkout::withAmount({}, QStringLiteral("cash"), 3000), QStringLiteral("card"), 7000);
-  t.splitAmounts = checkout::withAmount(t.splitAmounts, QStringLiteral("wallet"), 0);
+  t.splitAmounts = checkout::withAmount(checkout::withAmount({}, MethodId(QStringLiteral("cash")), 3000), MethodId(QStringLiteral("card")), 7000);
+  t.splitAmounts = checkout::withAmount(t.splitAmounts, MethodId(QStringLiteral("wallet")), 0);
   const SettleTicketArgs args = *settleTicketArgs(ticket("open"), kTill, t, {});
-  EXPECT_EQ(args.methodId, QStringLiteral("card"));
+  EXPECT_EQ(args.methodId, MethodId(QStringLiteral("card")));
   EXPECT_EQ(args.tenderedMinor, std::nullopt);
-  EXPECT_EQ(args.splits, (QList<CheckoutSplit>{CheckoutSplit(QStringLiteral("cash"), 3000),
-                                               CheckoutSplit(QStringLiteral("card"), 7000)}));
+  EXPECT_EQ(args.splits, (QList<CheckoutSplit>{CheckoutSplit(MethodId(QStringLiteral("cash")), 3000),
+                                               CheckoutSplit(MethodId(QStringLiteral("card")), 7000)}));
 }
 
 TEST(SettleTicket, DiscountChosenOrTakenOffMemberOnlyWithRedemptions) {

@@ -37,7 +37,7 @@ OrderSummaryView summary(const Sale& s) {
   return OrderSummaryView({.id = OrderId(s.id),
                            .number = s.number,
                            .totalMinor = s.totalMinor,
-                           .paymentMethod = s.method,
+                           .paymentMethod = MethodId(s.method),
                            .status = s.status,
                            .createdAt = s.createdAt,
                            .queued = s.queued,

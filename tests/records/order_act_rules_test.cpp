@@ -13,7 +13,7 @@ OrderSummaryView sale(const char* id, qint64 total) {
                            .number = 7,
                            .subtotalMinor = total,
                            .totalMinor = total,
-                           .paymentMethod = QStringLiteral("cash"),
+                           .paymentMethod = MethodId(QStringLiteral("cash")),
                            .status = QStringLiteral("paid"),
                            .createdAt = QStringLiteral("2026-12-14T08:00:00Z"),
                            .orderType = QStringLiteral("takeaway"),
@@ -90,7 +90,7 @@ struct CheckCase {
   const char* name;
   qint64 amount;
   std::optional<QString> reason;
-  std::optional<QString> method;
+  std::optional<MethodId> method;
   RefundCheck expected;
   std::optional<QString> key;
 };
@@ -104,7 +104,7 @@ TEST_P(RefundForm, ChecksInTheirOrder) {
 }
 
 const std::optional<QString> kWhy = QStringLiteral("quality");
-const std::optional<QString> kHow = QStringLiteral("cash");
+const std::optional<MethodId> kHow = MethodId(QStringLiteral("cash"));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefundForm,

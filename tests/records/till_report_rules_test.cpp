@@ -241,17 +241,17 @@ TEST(ReportSheet, TaxSectionOnlyWithSomethingToShow) {
 
 TEST(ReportSheet, ReconciliationAndCashRows) {
   Report r;
-  r.reconciliation = {ReconciliationLineView({.methodId = QStringLiteral("card"),
+  r.reconciliation = {ReconciliationLineView({.methodId = MethodId(QStringLiteral("card")),
                                               .label = QStringLiteral("Card"),
                                               .systemMinor = 4000,
                                               .status = QStringLiteral("checked")}),
-                      ReconciliationLineView({.methodId = QStringLiteral("wallet"),
+                      ReconciliationLineView({.methodId = MethodId(QStringLiteral("wallet")),
                                               .label = QStringLiteral("Wallet"),
                                               .systemMinor = 900,
                                               .status = QStringLiteral("disagreed"),
                                               .amountMinor = 800,
                                               .note = QStringLiteral(" missing slip ")}),
-                      ReconciliationLineView({.methodId = QStringLiteral("voucher"),
+                      ReconciliationLineView({.methodId = MethodId(QStringLiteral("voucher")),
                                               .label = QStringLiteral("Voucher"),
                                               .status = QStringLiteral("counted"),
                                               .note = QStringLiteral("  ")})};
@@ -260,9 +260,9 @@ TEST(ReportSheet, ReconciliationAndCashRows) {
   const ReportSheet s = sheetOf(r);
   EXPECT_EQ(s.reconciliation,
             (QList<ReconciliationRow>{
-                {"card", "Card", 4000, std::nullopt, {"till.reconcile_checked", Tone::success}},
-                {"wallet", "Wallet \u00b7 missing slip", 900, 800, {"till.reconcile_disagree", Tone::danger}},
-                {"voucher", "Voucher", 0, std::nullopt, {"till.reconcile_unreviewed", Tone::neutral}}}));
+                {MethodId("card"), "Card", 4000, std::nullopt, {"till.reconcile_checked", Tone::success}},
+                {MethodId("wallet"), "Wallet \u00b7 missing slip", 900, 800, {"till.reconcile_disagree", Tone::danger}},
+                {MethodId("voucher"), "Voucher", 0, std::nullopt, {"till.reconcile_unreviewed", Tone::neutral}}}));
   ASSERT_EQ(s.cash.size(), 2);
   EXPECT_EQ(s.cash[0].note, QStringLiteral("Sara"));  // a blank note shows the teller
   EXPECT_EQ(s.cash[0].key, QStringLiteral("10:00-700  "));
@@ -274,7 +274,7 @@ TEST(ReportSheet, ReconciliationAndCashRows) {
 // ---- the close page ------------------------------------------------------------------------------------
 
 CloseTillMethodView method(const char* id, bool cash = false, qint64 orders = 3) {
-  return CloseTillMethodView({.methodId = QString::fromLatin1(id),
+  return CloseTillMethodView({.methodId = MethodId(QString::fromLatin1(id)),
                               .label = QString::fromLatin1(id).toUpper(),
                               .isCash = cash,
                               .expectedMinor = 4000,
@@ -285,7 +285,7 @@ TEST(CloseChecks, MethodsToCheckLeaveCashOut) {
   const QList<CloseTillMethodView> all{method("cash", true), method("card"), method("wallet")};
   const QList<CloseTillMethodView> checked = methodsToCheck(all);
   ASSERT_EQ(checked.size(), 2);
-  EXPECT_EQ(checked[0].methodId(), QStringLiteral("card"));
+  EXPECT_EQ(checked[0].methodId(), MethodId(QStringLiteral("card")));
   EXPECT_EQ(countedFieldKey(checked[1]), QStringLiteral("counted-wallet"));
   // The orders' word takes the count's form.
   const auto ordersWord = [](qint64 count) { return count == 1 ? QStringLiteral("<order>") : QStringLiteral("<orders>"); };
@@ -299,17 +299,17 @@ TEST(CloseChecks, ReconciliationSendsOneEntryPerMethodWithAStatus) {
   const QList<CloseTillMethodView> methods{method("cash", true), method("card"), method("wallet"), method("voucher"),
                                            method("gift")};
   MethodChecks checks;
-  checks.insert(QStringLiteral("cash"), {QStringLiteral("checked"), std::nullopt, QString()});  // never sent
-  checks.insert(QStringLiteral("card"), {QStringLiteral("checked"), 3900, QStringLiteral("typed then checked")});
-  checks.insert(QStringLiteral("wallet"), {QStringLiteral("disagreed"), 800, QStringLiteral("  missing slip ")});
-  checks.insert(QStringLiteral("voucher"), {QStringLiteral("counted"), 1200, QStringLiteral("a note")});
-  checks.insert(QStringLiteral("gift"), {QString(), 10, QString()});  // no status
+  checks.insert(MethodId(QStringLiteral("cash")), {QStringLiteral("checked"), std::nullopt, QString()});  // never sent
+  checks.insert(MethodId(QStringLiteral("card")), {QStringLiteral("checked"), 3900, QStringLiteral("typed then checked")});
+  checks.insert(MethodId(QStringLiteral("wallet")), {QStringLiteral("disagreed"), 800, QStringLiteral("  missing slip ")});
+  checks.insert(MethodId(QStringLiteral("voucher")), {QStringLiteral("counted"), 1200, QStringLiteral("a note")});
+  checks.insert(MethodId(QStringLiteral("gift")), {QString(), 10, QString()});  // no status
   EXPECT_EQ(reconciliationInputs(methods, checks),
             (QList<ReconciliationInput>{
-                ReconciliationInput(QStringLiteral("card"), QStringLiteral("checked"), std::nullopt, std::nullopt),
-                ReconciliationInput(QStringLiteral("wallet"), QStringLiteral("disagreed"), 800,
+                ReconciliationInput(MethodId(QStringLiteral("card")), QStringLiteral("checked"), std::nullopt, std::nullopt),
+                ReconciliationInput(MethodId(QStringLiteral("wallet")), QStringLiteral("disagreed"), 800,
                                     QStringLiteral("missing slip")),
-                ReconciliationInput(QStringLiteral("voucher"), QStringLiteral("counted"), 1200, std::nullopt)}));
+                ReconciliationInput(MethodId(QStringLiteral("voucher")), QStringLiteral("counted"), 1200, std::nullopt)}));
 }
 
 TEST(CloseChecks, CountStatus) {
@@ -363,18 +363,18 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt},
         ValidationCase{"DisagreedWithoutNote",
                        [](CloseForm& f) {
-                         f.checks.insert(QStringLiteral("wallet"), {QStringLiteral("disagreed"), 800, QStringLiteral(" ")});
+                         f.checks.insert(MethodId(QStringLiteral("wallet")), {QStringLiteral("disagreed"), 800, QStringLiteral(" ")});
                        },
                        QStringLiteral("till.reconcile_note_required")},
         ValidationCase{"DisagreedWithoutAmount",
                        [](CloseForm& f) {
-                         f.checks.insert(QStringLiteral("wallet"), {QStringLiteral("disagreed"), std::nullopt, "slip"});
+                         f.checks.insert(MethodId(QStringLiteral("wallet")), {QStringLiteral("disagreed"), std::nullopt, "slip"});
                        },
                        QStringLiteral("till.reconcile_note_required")},
         ValidationCase{"CountBeforeNotes",
                        [](CloseForm& f) {
                          f.countedMinor.reset();
-                         f.checks.insert(QStringLiteral("wallet"), {QStringLiteral("disagreed"), std::nullopt, ""});
+                         f.checks.insert(MethodId(QStringLiteral("wallet")), {QStringLiteral("disagreed"), std::nullopt, ""});
                        },
                        QStringLiteral("till.count_required")}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto&, KavroBridge& c) { summary(c, kCeiling, kCeiling, 0); }, "tip_minor"},
         AmountCase{"summaryLegsMax",
                    [](auto&, KavroBridge& c) {
-                     summary(c, 100, 0, 0, {CheckoutSplit(QStringLiteral("card"), kMax),
-                                            CheckoutSplit(QStringLiteral("cash"), kMax)});
+                     summary(c, 100, 0, 0, {CheckoutSplit(MethodId(QStringLiteral("card")), kMax),
+                                            CheckoutSplit(MethodId(QStringLiteral("cash")), kMax)});
                    },
                    "amountMinor"},
         AmountCase{"countCheckMinAgainstMax",
@@ -228,7 +228,7 @@ TEST_P(RecordFields, AreBoundedLikeArguments) {
 }
 
 CheckoutInput paying(OptText customerName, QList<CheckoutSplit> splits = {}) {
-  return CheckoutInput({.methodId = QStringLiteral("card"),
+  return CheckoutInput({.methodId = MethodId(QStringLiteral("card")),
                         .customerName = std::move(customerName),
                         .splits = std::move(splits)});
 }
@@ -238,10 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RecordCase{"customerNameBeyondItsBound", [] { return paying(QString(201, QLatin1Char('n'))); }, "customerName"},
         RecordCase{"splitMethodBeyondItsBound",
-                   [] { return paying(std::nullopt, {CheckoutSplit(QString(1001, QLatin1Char('m')), 100)}); },
+                   [] { return paying(std::nullopt, {CheckoutSplit(MethodId(QString(1001, QLatin1Char('m'))), 100)}); },
                    "methodId"},
         RecordCase{"splitAmountBeyondTheCeiling",
-                   [] { return paying(std::nullopt, {CheckoutSplit(QStringLiteral("card"), kCeiling + 1)}); },
+                   [] { return paying(std::nullopt, {CheckoutSplit(MethodId(QStringLiteral("card")), kCeiling + 1)}); },
                    "amountMinor"}),
     [](const auto& info) { return std::string(info.param.name); });
 

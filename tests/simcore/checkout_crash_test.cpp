@@ -30,7 +30,7 @@ const char* kAtVar = "KAVRO_CRASH_AT";
 const char* kChildTest = "DISABLED_CheckoutCrashChild.ChargesTheCounterCart";
 
 CheckoutInput cardSale() {
-  return CheckoutInput({.methodId = QStringLiteral("card")});
+  return CheckoutInput({.methodId = MethodId(QStringLiteral("card"))});
 }
 
 // Where the child dies: at the first row its charge writes to a table, inside the commit, or after

@@ -18,11 +18,11 @@ namespace {
 const std::optional<QString> kCounter;
 const QString kKarak = QStringLiteral("it-karak");          // 700
 const QString kCroissant = QStringLiteral("it-croissant");  // 900
-const QString kCash = QStringLiteral("cash");
-const QString kCard = QStringLiteral("card");
+const MethodId kCash{QStringLiteral("cash")};
+const MethodId kCard{QStringLiteral("card")};
 
-CheckoutInput input(const QString& method, qint64 tendered, qint64 tip = 0, QList<CheckoutSplit> splits = {},
-                    std::optional<QString> tipMethod = std::nullopt) {
+CheckoutInput input(const MethodId& method, qint64 tendered, qint64 tip = 0, QList<CheckoutSplit> splits = {},
+                    std::optional<MethodId> tipMethod = std::nullopt) {
   return CheckoutInput({.methodId = method,
                         .tenderedMinor = tendered,
                         .tipMinor = tip,
@@ -228,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The cash tip is cash due too.
                       Refusal{"CashShortOfTheTip", nullptr, input(kCash, 1600, 100),
                               KavroError::Tag::validation, QStringLiteral("is less than the amount due")},
-                      Refusal{"UnknownMethod", nullptr, input(QStringLiteral("cheque"), 0),
+                      Refusal{"UnknownMethod", nullptr, input(MethodId(QStringLiteral("cheque")), 0),
                               KavroError::Tag::validation, QStringLiteral("unknown payment method")},
-                      Refusal{"UnknownTipMethod", nullptr, input(kCard, 0, 100, {}, QStringLiteral("cheque")),
+                      Refusal{"UnknownTipMethod", nullptr, input(kCard, 0, 100, {}, MethodId(QStringLiteral("cheque"))),
                               KavroError::Tag::validation, QStringLiteral("unknown payment method")},
                       Refusal{"NegativeTip", nullptr, input(kCard, 0, -1), KavroError::Tag::validation,
                               QStringLiteral("must not be negative")},
@@ -339,7 +339,7 @@ TEST_F(SimcoreCheckout, PaymentMethodsAndPresets) {
   EXPECT_EQ(methods[1].id(), kCard);
   EXPECT_FALSE(methods[1].isCash());
   EXPECT_EQ(methods[3].icon(), QStringLiteral("qr_code")) << "a method with an icon key of its own";
-  EXPECT_EQ(methods[4], PaymentMethodView({.id = QStringLiteral("online"),
+  EXPECT_EQ(methods[4], PaymentMethodView({.id = MethodId(QStringLiteral("online")),
                                            .name = QStringLiteral("Paid online"),
                                            .icon = QStringLiteral("link"),
                                            .color = QStringLiteral("#455A64")}))
@@ -385,7 +385,7 @@ TEST_P(OnlineTenderAtTheCounter, IsRefusedAndTheCartKept) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), 0);
 }
 
-const QString kOnline = QStringLiteral("online");
+const MethodId kOnline{QStringLiteral("online")};
 
 INSTANTIATE_TEST_SUITE_P(
     Charges, OnlineTenderAtTheCounter,
@@ -718,7 +718,7 @@ TEST_F(SimcoreCheckout, QuickTendersSplitsAndTaxReading) {
   for (const CashQuickTenderView& t : core->cashQuickTenders(1000, QStringLiteral("SAR"))) amounts << t.amountMinor();
   EXPECT_EQ(amounts, (QList<qint64>{1500, 2000, 5000, 10000}));
 
-  const QString wallet = QStringLiteral("wallet");
+  const MethodId wallet{QStringLiteral("wallet")};
   const QList<CheckoutSplit> legs{CheckoutSplit(kCash, 0), CheckoutSplit(kCard, 3000), CheckoutSplit(wallet, 0)};
   // The first method the user has not filled takes the rest.
   EXPECT_EQ(core->splitAutoFill(10000, legs, {kCard}, kCard), CheckoutSplit(kCash, 7000));

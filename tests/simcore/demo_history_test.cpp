@@ -59,7 +59,7 @@ TEST_F(DemoHistory, PastSalesOfEveryShapeAddUpAndPrint) {
   for (const OrderSummaryView& s : sales) {
     SCOPED_TRACE(s.displayRef().toStdString());
     statuses << s.status();
-    methods << s.paymentMethod();
+    methods << s.paymentMethod().wire();
     queued |= s.queued();
     const ReceiptView r = settled(core->orderReceiptView(s.id()));
     EXPECT_EQ(r.totalMinor(), s.totalMinor());

@@ -66,7 +66,7 @@ class SimcoreFloor : public test::SimcoreTellerFixture {
         "VALUES ('till-stf-teller-01', 'stf-teller-01', 10000, '2026-12-14T08:00:00.000Z', 'open')");
   }
   std::optional<OrderId> settleCash(const TicketId& ticketId, qint64 tendered) {
-    return settled(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), tendered, std::nullopt, std::nullopt,
+    return settled(core->settleTicket(ticketId, kTill, MethodId(QStringLiteral("cash")), tendered, std::nullopt, std::nullopt,
                                       std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false,
                                       std::nullopt, std::nullopt));
   }
@@ -213,25 +213,25 @@ TEST_F(SimcoreFloor, ABillSettledOfflineAnswersNoOrderUntilItIsSent) {
 TEST_F(SimcoreFloor, SettlingNeedsTheSellersOpenTillAndLeavesTheBillOpenWhenRefused) {
   add(kT1, kKarak);
   const TicketId ticketId = fire(kT1);
-  EXPECT_EQ(human(failure(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), 700, std::nullopt, std::nullopt,
+  EXPECT_EQ(human(failure(core->settleTicket(ticketId, kTill, MethodId(QStringLiteral("cash")), 700, std::nullopt, std::nullopt,
                                              std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false,
                                              std::nullopt, std::nullopt))),
             trKey(*core, "err.no_shift"));
   openTill();
-  const KavroError shortCash = failure(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), 500, std::nullopt,
+  const KavroError shortCash = failure(core->settleTicket(ticketId, kTill, MethodId(QStringLiteral("cash")), 500, std::nullopt,
                                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                           std::nullopt, {}, {}, false, std::nullopt, std::nullopt));
   EXPECT_EQ(shortCash.tag(), KavroError::Tag::validation);
   // The tender of orders paid on the ordering platform takes no table's bill.
-  EXPECT_EQ(human(failure(core->settleTicket(ticketId, kTill, QStringLiteral("online"), std::nullopt, std::nullopt,
+  EXPECT_EQ(human(failure(core->settleTicket(ticketId, kTill, MethodId(QStringLiteral("online")), std::nullopt, std::nullopt,
                                              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {},
                                              {}, false, std::nullopt, std::nullopt))),
             QStringLiteral("Paid online is only for orders paid on the ordering platform. Choose another method."));
   // Split over two methods with a preset taken off: 700 less 10 % is 630.
   const std::optional<OrderId> orderId = settled(core->settleTicket(
-      ticketId, kTill, QStringLiteral("card"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("disc-regular"),
+      ticketId, kTill, MethodId(QStringLiteral("card")), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("disc-regular"),
       QStringLiteral("percentage"), 0.1, std::nullopt, {},
-      {CheckoutSplit(QStringLiteral("cash"), 230), CheckoutSplit(QStringLiteral("card"), 400)}, false, std::nullopt,
+      {CheckoutSplit(MethodId(QStringLiteral("cash")), 230), CheckoutSplit(MethodId(QStringLiteral("card")), 400)}, false, std::nullopt,
       std::nullopt));
   ASSERT_TRUE(orderId);
   const ReceiptView receipt = settled(core->orderReceiptView(*orderId));

@@ -192,25 +192,25 @@ TEST_F(SimcoreIncoming, AnAcceptedOrderIsChargedIntoASale) {
   const QString pickup = orders.first().id();
   const QString delivered = orders.last().id();
 
-  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("cash"))).tag(), KavroError::Tag::validation)
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, MethodId(QStringLiteral("cash")))).tag(), KavroError::Tag::validation)
       << "no till open";
   openTill();
-  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("cash"))).tag(), KavroError::Tag::validation)
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, MethodId(QStringLiteral("cash")))).tag(), KavroError::Tag::validation)
       << "not accepted yet";
   settled(core->deliverySetStatus(pickup, QStringLiteral("confirmed")));
-  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("bitcoin"))).tag(), KavroError::Tag::validation);
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, MethodId(QStringLiteral("bitcoin")))).tag(), KavroError::Tag::validation);
   // The pickup was paid on the ordering platform.
-  const DeliveryFinalizeView sale = settled(core->deliveryFinalize(pickup, QStringLiteral("online")));
+  const DeliveryFinalizeView sale = settled(core->deliveryFinalize(pickup, MethodId(QStringLiteral("online"))));
   const ReceiptView receipt = settled(core->orderReceiptView(sale.orderId()));
   EXPECT_EQ(receipt.totalMinor(), 4300);
   EXPECT_EQ(receipt.lines().size(), 2);
   EXPECT_TRUE(settled(core->deliveryOrderDetail(pickup)).closed());
   EXPECT_EQ(inProgress().size(), 1);
-  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("online"))).tag(), KavroError::Tag::server)
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, MethodId(QStringLiteral("online")))).tag(), KavroError::Tag::server)
       << "charged once";
 
   settled(core->deliverySetStatus(delivered, QStringLiteral("confirmed")));
-  const DeliveryFinalizeView second = settled(core->deliveryFinalize(delivered, QStringLiteral("cash")));
+  const DeliveryFinalizeView second = settled(core->deliveryFinalize(delivered, MethodId(QStringLiteral("cash"))));
   const ReceiptView withFee = settled(core->orderReceiptView(second.orderId()));
   EXPECT_EQ(withFee.deliveryFeeMinor(), 1000);
   EXPECT_EQ(withFee.totalMinor(), 8400);
@@ -230,13 +230,13 @@ TEST_F(SimcoreIncoming, AnOrderPaidOnlineIsChargedWithTheOnlineTenderOnly) {
   // The branch's one list holds the online tender: no cash, so no drawer.
   const QList<PaymentMethodView> methods = settled(core->availablePaymentMethods());
   const auto online = std::find_if(methods.begin(), methods.end(),
-                                   [](const PaymentMethodView& m) { return m.id() == QLatin1String("online"); });
+                                   [](const PaymentMethodView& m) { return m.id() == MethodId(QStringLiteral("online")); });
   ASSERT_NE(online, methods.end());
   EXPECT_EQ(online->name(), QStringLiteral("Paid online"));
   EXPECT_FALSE(online->isCash());
 
   const auto refusal = [&](const QString& id, const char* method) {
-    const KavroError error = failure(core->deliveryFinalize(id, QLatin1String(method)));
+    const KavroError error = failure(core->deliveryFinalize(id, MethodId(QLatin1String(method))));
     EXPECT_EQ(error.tag(), KavroError::Tag::validation) << method;
     return KavroErrorMessage::humanMessage(*core, error);
   };
@@ -251,7 +251,7 @@ TEST_F(SimcoreIncoming, AnOrderPaidOnlineIsChargedWithTheOnlineTenderOnly) {
     core->setLocale(QLatin1String(language));
     const QList<PaymentMethodView> listed = settled(core->availablePaymentMethods());
     const auto tender = std::find_if(listed.begin(), listed.end(),
-                                     [](const PaymentMethodView& m) { return m.id() == QLatin1String("online"); });
+                                     [](const PaymentMethodView& m) { return m.id() == MethodId(QStringLiteral("online")); });
     ASSERT_NE(tender, listed.end());
     EXPECT_EQ(settled(core->deliveryOrderDetail(prepaid)).paymentLabel(), tender->name()) << language;
     EXPECT_EQ(inProgress().first().paymentLabel(), tender->name()) << language;
@@ -265,10 +265,10 @@ TEST_F(SimcoreIncoming, AnOrderPaidOnlineIsChargedWithTheOnlineTenderOnly) {
   EXPECT_EQ(inProgress().size(), 2) << "nothing was charged";
 
   const ReceiptView paidOnline =
-      settled(core->orderReceiptView(settled(core->deliveryFinalize(prepaid, QStringLiteral("online"))).orderId()));
+      settled(core->orderReceiptView(settled(core->deliveryFinalize(prepaid, MethodId(QStringLiteral("online")))).orderId()));
   EXPECT_FALSE(paidOnline.paidCash()) << "no drawer kick";
   const ReceiptView paidOnDelivery =
-      settled(core->orderReceiptView(settled(core->deliveryFinalize(onDelivery, QStringLiteral("cash"))).orderId()));
+      settled(core->orderReceiptView(settled(core->deliveryFinalize(onDelivery, MethodId(QStringLiteral("cash")))).orderId()));
   EXPECT_TRUE(paidOnDelivery.paidCash());
 
   // The till counts the online tender apart: the drawer holds the float and the cash on delivery.
@@ -277,7 +277,7 @@ TEST_F(SimcoreIncoming, AnOrderPaidOnlineIsChargedWithTheOnlineTenderOnly) {
   EXPECT_EQ(report.expectedCashMinor(), 10000 + paidOnDelivery.totalMinor());
   QMap<QString, std::pair<bool, qint64>> byMethod;  // the cash flag and the total
   for (const TillReportPaymentLine& line : report.payments())
-    byMethod.insert(line.method(), {line.auxFlag(), line.totalMinor()});
+    byMethod.insert(line.method().wire(), {line.auxFlag(), line.totalMinor()});
   EXPECT_EQ(byMethod.value(QStringLiteral("online")), std::pair(false, paidOnline.totalMinor()));
   EXPECT_EQ(byMethod.value(QStringLiteral("cash")), std::pair(true, paidOnDelivery.totalMinor()));
   const QByteArray printed = settled(core->renderTillReport(report, QStringLiteral("Olaya Street"), QStringLiteral("SAR"),

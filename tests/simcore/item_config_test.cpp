@@ -66,7 +66,7 @@ class SimcoreItemConfig : public test::SimcoreTellerFixture {
     site->store().db().exec(
         "INSERT OR IGNORE INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
         "VALUES ('till-1', 'stf-teller-01', 0, '2026-12-14T08:00:00.000Z', 'open')");
-    return settled(core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("card")}))).orderId();
+    return settled(core->checkout(kCounter, CheckoutInput({.methodId = MethodId(QStringLiteral("card"))}))).orderId();
   }
 };
 

@@ -74,7 +74,7 @@ class SimcoreLoyalty : public test::SimcoreTellerFixture {
   }
   LoyaltyScanView huda() { return settled(core->loyaltyLookup(QStringLiteral("KV-1001"), kNone)); }
   ReceiptView charge(QList<CheckoutRedemption> redemptions = {}, std::optional<QString> member = std::nullopt) {
-    return settled(core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("card"),
+    return settled(core->checkout(kCounter, CheckoutInput({.methodId = MethodId(QStringLiteral("card")),
                                                            .loyaltyMemberId = member,
                                                            .redemptions = redemptions})));
   }
@@ -253,7 +253,7 @@ TEST_F(SimcoreLoyalty, ABillsRewardsArePricedAndPaidWhenItIsSettled) {
   EXPECT_EQ(core->billWithRewards(ticketId, redemptions, std::nullopt, std::nullopt, true)->serviceChargeMinor(), 0);
 
   const std::optional<OrderId> orderId = settled(core->settleTicket(
-      ticketId, QStringLiteral("till-1"), QStringLiteral("card"), std::nullopt, std::nullopt, std::nullopt,
+      ticketId, QStringLiteral("till-1"), MethodId(QStringLiteral("card")), std::nullopt, std::nullopt, std::nullopt,
       std::nullopt, std::nullopt, std::nullopt, kHuda, redemptions, {}, false, std::nullopt, std::nullopt));
   ASSERT_TRUE(orderId);
   EXPECT_EQ(number("SELECT total_minor FROM orders"), bill->totalMinor());
@@ -275,7 +275,7 @@ class SimcoreRedemptionRefused : public SimcoreLoyalty, public ::testing::WithPa
 TEST_P(SimcoreRedemptionRefused, LeavesTheCartTheBalanceAndNoOrder) {
   add(kCroissant, 2);
   simcore::TestControl::setOffline(GetParam().offline);
-  EXPECT_EQ(failure(core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("card"),
+  EXPECT_EQ(failure(core->checkout(kCounter, CheckoutInput({.methodId = MethodId(QStringLiteral("card")),
                                                             .loyaltyMemberId = GetParam().member,
                                                             .redemptions = GetParam().redemptions})))
                 .tag(),

@@ -29,8 +29,8 @@ const std::optional<QString> kCounter;
 const QString kKarak = QStringLiteral("it-karak");          // 700
 const QString kCroissant = QStringLiteral("it-croissant");  // 900
 const QString kLatte = QStringLiteral("it-latte");
-const QString kCash = QStringLiteral("cash");
-const QString kCard = QStringLiteral("card");
+const MethodId kCash{QStringLiteral("cash")};
+const MethodId kCard{QStringLiteral("card")};
 const QString kRefund = QStringLiteral("refunds.create");
 const QString kVoid = QStringLiteral("orders.void");
 const QString kManagerPin = QStringLiteral("9999");
@@ -72,13 +72,13 @@ class SimcoreOrders : public test::SimcoreTellerFixture {
   void exec(const std::string& sql) { site->store().db().exec(sql); }
 
   // One sale of `items` paid whole with `method` (cash handed over exactly).
-  ReceiptView sell(const QStringList& items, const QString& method = kCard) {
+  ReceiptView sell(const QStringList& items, const MethodId& method = kCard) {
     for (const QString& item : items) settled(core->cartAdd(kCounter, item, QStringLiteral("x"), 1));
     const qint64 total = settled(core->cartTotals(kCounter)).totalMinor();
     return settled(core->checkout(
         kCounter, CheckoutInput({.methodId = method, .tenderedMinor = method == kCash ? total : 0})));
   }
-  ReceiptView sellAt(const char* stamp, const QStringList& items, const QString& method = kCard) {
+  ReceiptView sellAt(const char* stamp, const QStringList& items, const MethodId& method = kCard) {
     simcore::SimClock::useManual(utc(stamp));
     return sell(items, method);
   }
@@ -87,7 +87,7 @@ class SimcoreOrders : public test::SimcoreTellerFixture {
     return settled(core->approveOrderAct(kManagerPin, act, orderId, amount));
   }
   // A teller's refund as the sheet sends it: the decision, then the manager when it asks for one.
-  void refund(const OrderId& orderId, qint64 amount, const QString& method = kCash, QList<RefundLinePick> lines = {}) {
+  void refund(const OrderId& orderId, qint64 amount, const MethodId& method = kCash, QList<RefundLinePick> lines = {}) {
     const ActDecisionView d = core->decideOrderAct(kRefund, orderId, amount);
     ASSERT_EQ(d.decision(), QStringLiteral("needs_approval")) << d.reason().toStdString();
     settled(core->refundOrderLinesApproved(orderId, amount, method, QStringLiteral("customer"), std::nullopt, lines,
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimcoreOrders, RefundLinesAndMethodsAreChecked) {
   const ReceiptView sale = sell({kKarak}, kCard);
   const QString line = settled(core->refundableLines(sale.orderId()))[0].lineId();
-  const auto refused = [&](qint64 amount, const QString& method, const QString& reason, QList<RefundLinePick> picks) {
+  const auto refused = [&](qint64 amount, const MethodId& method, const QString& reason, QList<RefundLinePick> picks) {
     std::optional<ApprovalView> approved;
     if (amount > 0) approved = approval(kRefund, sale.orderId(), amount);
     return failure(core->refundOrderLinesApproved(sale.orderId(), amount, method, reason, std::nullopt, picks, approved))
@@ -374,10 +374,10 @@ TEST_F(SimcoreOrders, RefundLinesAndMethodsAreChecked) {
   EXPECT_EQ(refused(700, kCard, QStringLiteral("customer"), {RefundLinePick(QStringLiteral("ol-x"), 1)}),
             KavroError::Tag::validation);
   EXPECT_EQ(refused(700, kCard, QStringLiteral("because"), {}), KavroError::Tag::validation);
-  EXPECT_EQ(refused(700, QStringLiteral("gold"), QStringLiteral("customer"), {}), KavroError::Tag::validation);
+  EXPECT_EQ(refused(700, MethodId(QStringLiteral("gold")), QStringLiteral("customer"), {}), KavroError::Tag::validation);
   EXPECT_EQ(refused(0, kCard, QStringLiteral("customer"), {}), KavroError::Tag::validation);
   // Money goes back through the ordering platform only for a sale it took.
-  EXPECT_EQ(refused(700, QStringLiteral("online"), QStringLiteral("customer"), {}), KavroError::Tag::validation);
+  EXPECT_EQ(refused(700, MethodId(QStringLiteral("online")), QStringLiteral("customer"), {}), KavroError::Tag::validation);
 
   // Cash leaves a drawer: not without an open till. A card refund needs none.
   exec("UPDATE tills SET status = 'closed'");
@@ -489,18 +489,18 @@ TEST_F(SimcoreOrders, TheMethodPlanOffersTheSaleMethodAndTellsAnotherShift) {
   exec("UPDATE tills SET opened_at = '2026-12-14T05:00:00.000Z'");
   EXPECT_TRUE(core->refundMethodPlan(kCard, QStringLiteral("2026-12-13T10:00:00.000Z")).otherShift());
   // A method no longer offered falls back to cash.
-  EXPECT_EQ(core->refundMethodPlan(QStringLiteral("gold"), QStringLiteral("2026-12-14T06:00:00.000Z")).defaultMethodId(),
+  EXPECT_EQ(core->refundMethodPlan(MethodId(QStringLiteral("gold")), QStringLiteral("2026-12-14T06:00:00.000Z")).defaultMethodId(),
             kCash);
   EXPECT_THROW(core->refundMethodPlan(kCard, QStringLiteral("yesterday")), KavroError);
   // The online tender is offered back only to a sale it paid.
-  const auto offers = [&](const QString& saleMethod) {
+  const auto offers = [&](const MethodId& saleMethod) {
     const RefundMethodPlan plan = core->refundMethodPlan(saleMethod, QStringLiteral("2026-12-13T10:00:00.000Z"));
     for (const PaymentMethodChoice& c : plan.choices())
-      if (c.methodId() == QLatin1String("online")) return true;
+      if (c.methodId() == MethodId(QStringLiteral("online"))) return true;
     return false;
   };
   EXPECT_FALSE(offers(kCard));
-  EXPECT_TRUE(offers(QStringLiteral("online")));
+  EXPECT_TRUE(offers(MethodId(QStringLiteral("online"))));
 }
 
 // A week of sales, its refunds and a void; the figures below are worked out by hand.

@@ -551,7 +551,7 @@ TEST_F(SimcorePrinting, StoredOrderPrintsAsItsSaleDid) {
   add(QStringLiteral("it-croissant"), kCounter);
   settled(core->cartSetKitchenNote(kCounter, QStringLiteral("rush")));
   const ReceiptView sale = settled(
-      core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 2000})));
+      core->checkout(kCounter, CheckoutInput({.methodId = MethodId(QStringLiteral("cash")), .tenderedMinor = 2000})));
   // The charge empties the cart, its kitchen note with it.
   EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
   const QStringList printedSale = texts(printed(sale));

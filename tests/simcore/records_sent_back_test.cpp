@@ -45,7 +45,7 @@ QString slipLine(const QByteArray& bytes, const QString& label) {
 }
 
 CheckoutSplit leg(const char* method, qint64 amountMinor) {
-  return CheckoutSplit(QString::fromLatin1(method), amountMinor);
+  return CheckoutSplit(MethodId(QString::fromLatin1(method)), amountMinor);
 }
 
 ReceiptLineView item(const QString& name, qint64 qty, qint64 totalMinor) {
@@ -84,8 +84,8 @@ TillReportView drawer() {
 }
 
 QList<TillReportPaymentLine> cashTwiceAtTheTop() {
-  return {TillReportPaymentLine(QStringLiteral("cash"), true, 1, kMax),
-          TillReportPaymentLine(QStringLiteral("cash"), true, 1, kMax)};
+  return {TillReportPaymentLine(MethodId(QStringLiteral("cash")), true, 1, kMax),
+          TillReportPaymentLine(MethodId(QStringLiteral("cash")), true, 1, kMax)};
 }
 
 QString reportLine(SentBack& f, KavroBridge& core, const TillReportView& r, const char* label) {
@@ -153,25 +153,25 @@ INSTANTIATE_TEST_SUITE_P(
         SentBackCase{"restHereTwoLegsAtTheTop",
                      [](auto&, KavroBridge& c) {
                        return QString::number(
-                           c.splitRestHere(500, {leg("card", kMax), leg("voucher", kMax)}, QStringLiteral("cash")));
+                           c.splitRestHere(500, {leg("card", kMax), leg("voucher", kMax)}, MethodId(QStringLiteral("cash"))));
                      },
                      "0"},
         SentBackCase{"restHereManyLegsSummingPastTheRange",
                      [](auto&, KavroBridge& c) {
-                       return QString::number(c.splitRestHere(500, manyLegsPastTheRange(), QStringLiteral("cash")));
+                       return QString::number(c.splitRestHere(500, manyLegsPastTheRange(), MethodId(QStringLiteral("cash"))));
                      },
                      "0"},
         SentBackCase{"restHereLegAtTheBottom",
                      [](auto&, KavroBridge& c) {
-                       return QString::number(c.splitRestHere(500, {leg("card", kMin)}, QStringLiteral("cash")));
+                       return QString::number(c.splitRestHere(500, {leg("card", kMin)}, MethodId(QStringLiteral("cash"))));
                      },
                      "500"},
         SentBackCase{"autoFillBesideTwoLegsAtTheTop",
                      [](auto&, KavroBridge& c) {
                        const auto filled =
                            c.splitAutoFill(500, {leg("cash", 0), leg("card", kMax), leg("voucher", kMax)},
-                                           {QStringLiteral("card"), QStringLiteral("voucher")}, QStringLiteral("card"));
-                       return filled ? filled->methodId() + QLatin1Char(' ') + QString::number(filled->amountMinor())
+                                           {MethodId(QStringLiteral("card")), MethodId(QStringLiteral("voucher"))}, MethodId(QStringLiteral("card")));
+                       return filled ? filled->methodId().wire() + QLatin1Char(' ') + QString::number(filled->amountMinor())
                                      : QString();
                      },
                      "cash 0"},

@@ -22,11 +22,11 @@ const QString kT1 = QStringLiteral("tb-1");
 constexpr qint64 kFloat = 50000;  // the branch's float
 
 CheckoutInput pay(const char* method, qint64 tendered) {
-  return CheckoutInput({.methodId = QString::fromLatin1(method), .tenderedMinor = tendered});
+  return CheckoutInput({.methodId = MethodId(QString::fromLatin1(method)), .tenderedMinor = tendered});
 }
 
 ReconciliationInput checked(const char* method) {
-  return ReconciliationInput(QString::fromLatin1(method), QStringLiteral("checked"), std::nullopt, std::nullopt);
+  return ReconciliationInput(MethodId(QString::fromLatin1(method)), QStringLiteral("checked"), std::nullopt, std::nullopt);
 }
 
 class SimcoreTillClose : public test::SimcoreFixture {
@@ -108,7 +108,7 @@ TEST_F(SimcoreTillClose, AFullDayAddsUpOnTheZReport) {
   const CloseTillPreviewView preview = settled(core->closeTillPreview());
   QStringList methods;
   for (const CloseTillMethodView& m : preview.methods()) {
-    methods << m.methodId();
+    methods << m.methodId().wire();
     EXPECT_EQ(m.expectedMinor(), 0);  // nothing to read off before counting
   }
   // The online tender is checked against the ordering platform, apart from the drawer.
@@ -128,8 +128,8 @@ TEST_F(SimcoreTillClose, AFullDayAddsUpOnTheZReport) {
   EXPECT_FALSE(r.openingMismatch());
   EXPECT_EQ(r.paymentsMinor(), 2500 + 1400);
   ASSERT_EQ(r.payments().size(), 2);
-  EXPECT_EQ(r.payments()[0], TillReportPaymentLine(QStringLiteral("cash"), true, 2, 2500));
-  EXPECT_EQ(r.payments()[1], TillReportPaymentLine(QStringLiteral("card"), false, 1, 1400));
+  EXPECT_EQ(r.payments()[0], TillReportPaymentLine(MethodId(QStringLiteral("cash")), true, 2, 2500));
+  EXPECT_EQ(r.payments()[1], TillReportPaymentLine(MethodId(QStringLiteral("card")), false, 1, 1400));
   EXPECT_EQ(core->tillCashSalesMinor(r), 2500);
   EXPECT_EQ(r.taxMinor(), tax);
   EXPECT_EQ(r.refundsMinor(), 900);
@@ -148,7 +148,7 @@ TEST_F(SimcoreTillClose, AFullDayAddsUpOnTheZReport) {
   EXPECT_EQ(r.firstNumber(), first.number());
   EXPECT_EQ(r.lastNumber(), third.number());
   ASSERT_EQ(r.reconciliation().size(), 1);
-  EXPECT_EQ(r.reconciliation()[0].methodId(), QStringLiteral("card"));
+  EXPECT_EQ(r.reconciliation()[0].methodId(), MethodId(QStringLiteral("card")));
   EXPECT_EQ(r.reconciliation()[0].systemMinor(), 1400);
   EXPECT_EQ(r.reconciliation()[0].status(), QStringLiteral("checked"));
   ASSERT_EQ(r.spotLines().size(), 1);
@@ -309,13 +309,13 @@ TEST_F(SimcoreTillClose, ReconciliationEntriesAreChecked) {
       {"unknown method", {checked("cheque")}, "method_id"},
       {"twice", {checked("card"), checked("card")}, "method_id"},
       {"unknown status",
-       {ReconciliationInput(QStringLiteral("card"), QStringLiteral("maybe"), std::nullopt, std::nullopt)},
+       {ReconciliationInput(MethodId(QStringLiteral("card")), QStringLiteral("maybe"), std::nullopt, std::nullopt)},
        "status"},
       {"counted without amount",
-       {ReconciliationInput(QStringLiteral("card"), QStringLiteral("counted"), std::nullopt, std::nullopt)},
+       {ReconciliationInput(MethodId(QStringLiteral("card")), QStringLiteral("counted"), std::nullopt, std::nullopt)},
        "amount"},
       {"disagreed without note",
-       {ReconciliationInput(QStringLiteral("card"), QStringLiteral("disagreed"), 600, QStringLiteral(" "))},
+       {ReconciliationInput(MethodId(QStringLiteral("card")), QStringLiteral("disagreed"), 600, QStringLiteral(" "))},
        "note"},
   };
   for (const auto& c : refused) {
@@ -325,12 +325,12 @@ TEST_F(SimcoreTillClose, ReconciliationEntriesAreChecked) {
   }
   const QString tillId = core->ownOpenTill()->tillId();
   settled(core->closeTill(kFloat, std::nullopt,
-                          {ReconciliationInput(QStringLiteral("card"), QStringLiteral("disagreed"), 600,
+                          {ReconciliationInput(MethodId(QStringLiteral("card")), QStringLiteral("disagreed"), 600,
                                                QStringLiteral(" slip missing "))},
                           false));
   const TillReportView r = settled(core->tillReportFor(tillId));
   ASSERT_EQ(r.reconciliation().size(), 1);
-  EXPECT_EQ(r.reconciliation()[0], ReconciliationLineView({.methodId = QStringLiteral("card"),
+  EXPECT_EQ(r.reconciliation()[0], ReconciliationLineView({.methodId = MethodId(QStringLiteral("card")),
                                                            .label = QStringLiteral("Card"),
                                                            .systemMinor = 700,
                                                            .status = QStringLiteral("disagreed"),
@@ -363,7 +363,7 @@ TEST_F(SimcoreTillClose, AManagerOpensTheFiguresAlone) {
   EXPECT_EQ(core->cashSpotAccess().decision(), QStringLiteral("allow"));
   const CloseTillPreviewView figures = settled(core->closeFigures(std::nullopt));
   ASSERT_FALSE(figures.methods().isEmpty());
-  EXPECT_EQ(figures.methods()[0].methodId(), QStringLiteral("cash"));
+  EXPECT_EQ(figures.methods()[0].methodId(), MethodId(QStringLiteral("cash")));
   EXPECT_EQ(figures.methods()[0].expectedMinor(), kFloat);
   const CashSpotView spot = settled(core->cashSpotView(std::nullopt));
   EXPECT_FALSE(spot.spotLines().last().auxOption());  // no approval was needed

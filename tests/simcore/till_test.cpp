@@ -553,7 +553,7 @@ class SimcoreTillStats : public SimcoreTill {
  protected:
   ReceiptView sell(const char* itemId, const char* method, qint64 tendered, qint64 tip = 0) {
     settled(core->cartAdd(std::nullopt, QString::fromLatin1(itemId), QString(), 0));
-    return settled(core->checkout(std::nullopt, CheckoutInput({.methodId = QString::fromLatin1(method),
+    return settled(core->checkout(std::nullopt, CheckoutInput({.methodId = MethodId(QString::fromLatin1(method)),
                                                                .tenderedMinor = tendered,
                                                                .tipMinor = tip})));
   }
@@ -624,7 +624,7 @@ TEST_F(SimcoreTillStats, ASaleNeedsATillOnThisDevicesDrawer) {
   beDevice("dv-other", "T2");
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 0));
   const KavroError e = failure(core->checkout(
-      std::nullopt, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 1000})));
+      std::nullopt, CheckoutInput({.methodId = MethodId(QStringLiteral("cash")), .tenderedMinor = 1000})));
   EXPECT_EQ(shown(e), QStringLiteral("No open shift. Open a till first."));
 }
 

@@ -100,7 +100,7 @@ TEST_F(WireBounds, FiguresBeyondTheCeilingAnswerAsTheCeiling) {
   constexpr qint64 kMax = std::numeric_limits<qint64>::max();
   EXPECT_EQ(core->formatMoney(kMax, QStringLiteral("SAR"), false), core->formatMoney(kMaxAmountMinor, QStringLiteral("SAR"), false));
   EXPECT_EQ(core->cashQuickTenders(kMax, QStringLiteral("SAR")), core->cashQuickTenders(kMaxAmountMinor, QStringLiteral("SAR")));
-  EXPECT_EQ(core->splitRestHere(kMax, {}, QStringLiteral("cash")), core->splitRestHere(kMaxAmountMinor, {}, QStringLiteral("cash")));
+  EXPECT_EQ(core->splitRestHere(kMax, {}, MethodId(QStringLiteral("cash"))), core->splitRestHere(kMaxAmountMinor, {}, MethodId(QStringLiteral("cash"))));
   const ActDecisionView huge = core->decideDiscount(std::nullopt, QStringLiteral("manual_amount"), std::nullopt, kMax, std::nullopt);
   EXPECT_EQ(huge, core->decideDiscount(std::nullopt, QStringLiteral("manual_amount"), std::nullopt, kMaxAmountMinor, std::nullopt));
 }

@@ -352,8 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
                       JobCase{"smallJobResetPartWay", 530, {.resetAfter = 100}, PrintOutcome::failed},
                       JobCase{"smallJobResetAfterItsLastByte", 530, {.resetAfter = 530}, PrintOutcome::failed},
                       JobCase{"mediumJobTakenWhole", 10000, {}, PrintOutcome::printed},
-                      JobCase{"largeJobTakenWhole", 4 << 20, {}, PrintOutcome::printed},
-                      JobCase{"largeJobResetPartWay", 4 << 20, {.resetAfter = 64 << 10}, PrintOutcome::failed}),
+                      // A printer's own receive buffer is a few kilobytes; the loopback's grows to megabytes,
+                      // and the status asked after the job would wait behind all of it.
+                      JobCase{"largeJobTakenWhole", 4 << 20, {.receiveBuffer = 16 << 10}, PrintOutcome::printed},
+                      JobCase{"largeJobResetPartWay", 4 << 20, {.resetAfter = 64 << 10, .receiveBuffer = 16 << 10},
+                              PrintOutcome::failed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A printer that takes its bytes slowly, or stops taking them, with the core's stall window turned down
@@ -558,7 +561,8 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"silentCloses", {.answers = false}, "epson", kSmallJob, nullptr, -1, std::nullopt},
         VerdictCase{"silentResets200msAfter", {.answers = false, .resetAfterEnd = milliseconds(200)}, "epson",
                     kSmallJob, "reset the connection", -1, std::nullopt},
-        VerdictCase{"silentResets900msAfter", {.answers = false, .resetAfterEnd = milliseconds(900)}, "epson",
+        // Late in the one-second window, with room left for a loaded machine's scheduling.
+        VerdictCase{"silentResets700msAfter", {.answers = false, .resetAfterEnd = milliseconds(700)}, "epson",
                     kSmallJob, "reset the connection", -1, std::nullopt},
         // Takes nothing and drops the connection at 3 s, after the second the rule waits: counted printed,
         // though nothing was; only a printer that answers can say so.

@@ -1,5 +1,7 @@
 #include "feature_history/history_state.h"
 
+#include <algorithm>
+
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
@@ -336,7 +338,22 @@ void HistoryNotifier::refreshQuietly() {
     if (signal && !state().loading) launch(loadAll(true), "order history");
     return;
   }
+  if (views_ == 0) {
+    stale_ = true;
+    return;
+  }
   if (!s.loading) launch(loadTill(), "own till sales");
+}
+
+void HistoryNotifier::viewShown() {
+  views_ = std::max(views_, 0) + 1;
+  if (!stale_ || disposed()) return;
+  stale_ = false;
+  if (state().scope == OrdersScope::thisTill) launch(loadTill(), "own till sales");
+}
+
+void HistoryNotifier::viewHidden() {
+  views_ = std::max(views_ - 1, 0);
 }
 
 void HistoryNotifier::surfaceError(const KavroError& error) {

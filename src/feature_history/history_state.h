@@ -83,6 +83,10 @@ class HistoryNotifier : public Notifier<HistoryState> {
   void setScope(OrdersScope scope);
   void setFilter(OrdersFilter filter);
   void setSearch(const QString& text);
+  // A screen reading this state shows or hides. The own till is read whole, so a tick reads it again
+  // only while one shows (or none ever said); ticks while all are hidden read it once when one shows.
+  void viewShown();
+  void viewHidden();
   void select(const OrderSummaryView& sale);
   void clearSelection();
   // After a refund or void: the list again and, while the same sale is selected, its detail.
@@ -115,6 +119,8 @@ class HistoryNotifier : public Notifier<HistoryState> {
   quint64 build_ = 0;
   OrderPager pager_;
   bool lastSignal_ = true;  // the connectivity signal's flag when last looked at
+  int views_ = -1;      // screens showing; -1: none has said
+  bool stale_ = false;  // a tick came while all were hidden
 };
 extern NotifierProvider<HistoryNotifier> historyProvider;
 

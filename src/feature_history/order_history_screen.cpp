@@ -356,6 +356,16 @@ void OrderHistoryScreen::arrange() {
   if (containerFor(this)) ref_.rebuildNow();
 }
 
+void OrderHistoryScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ref_.notifier(historyProvider).viewShown();
+}
+
+void OrderHistoryScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ref_.notifier(historyProvider).viewHidden();
+}
+
 void OrderHistoryScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   arrange();
@@ -369,6 +379,16 @@ SaleScreen::SaleScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { r
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void SaleScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ref_.notifier(historyProvider).viewShown();
+}
+
+void SaleScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ref_.notifier(historyProvider).viewHidden();
 }
 
 void SaleScreen::rebuild() {

@@ -72,6 +72,8 @@ class OrderHistoryScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void rebuild();
@@ -99,6 +101,10 @@ class SaleScreen : public QWidget {
  public:
   explicit SaleScreen(QWidget* parent = nullptr);
   SalePanel* panel() const { return panel_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void rebuild();

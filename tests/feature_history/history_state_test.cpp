@@ -143,6 +143,38 @@ TEST_F(HistoryTest, AnOwnTillFailureKeepsTheRowsAndSaysWhy) {
   EXPECT_FALSE(state().stats);
 }
 
+// The own till is read whole: with every screen of it hidden, a sale's tick does not read it again
+// (a day's sales read anew after each sale); the first screen to show reads it once.
+TEST_F(HistoryTest, TicksWhileNoScreenShowsReadTheOwnTillOnceWhenOneShows) {
+  core->tillOrders = {saleOf({.id = "a"})};
+  watch();
+  history().viewShown();  // the list
+  history().viewShown();  // and a sale's own page over it
+  history().viewHidden();
+  core->calls.clear();
+  c.notifier(drawerTickProvider).bump();
+  clock.flush();
+  EXPECT_EQ(core->callsOf(QStringLiteral("listTillOrders")).size(), 1) << "one screen still shows";
+
+  history().viewHidden();
+  core->calls.clear();
+  core->tillOrders = {saleOf({.id = "a"}), saleOf({.id = "b"})};
+  c.notifier(drawerTickProvider).bump();
+  c.notifier(ticketTickProvider).bump();
+  clock.flush();
+  EXPECT_TRUE(core->callsOf(QStringLiteral("listTillOrders")).isEmpty());
+  EXPECT_EQ(test::idsOf(state().rows), QStringList{"a"});
+
+  history().viewShown();
+  clock.flush();
+  EXPECT_EQ(core->callsOf(QStringLiteral("listTillOrders")).size(), 1);
+  EXPECT_EQ(test::idsOf(state().rows), (QStringList{"a", "b"}));
+  history().viewHidden();
+  history().viewShown();
+  clock.flush();
+  EXPECT_EQ(core->callsOf(QStringLiteral("listTillOrders")).size(), 1) << "nothing came while hidden";
+}
+
 TEST_F(HistoryTest, AQueuedSaleSentByTheOutboxReadsAsSent) {
   core->tillOrders = {saleOf({.id = "a", .queued = true})};
   watch();

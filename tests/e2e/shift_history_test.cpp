@@ -108,5 +108,19 @@ TEST_F(ShiftHistory, AnotherSaleIsVoidedWithApproval) {
   screen("7_voided_filter");
 }
 
+// A sale made while the Orders tab is away is in its list when the tab is open again.
+TEST_F(ShiftHistory, ASaleMadeWhileTheOrdersTabIsAwayIsListedWhenItOpensAgain) {
+  ASSERT_NO_FATAL_FAILURE(twoSalesThenHistory());
+  settle(30);
+  ASSERT_NE(readingFrom(shown("orders-master"), QStringLiteral("#0002")), nullptr);
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-croissant")}, QStringLiteral("card")));
+  ASSERT_NO_FATAL_FAILURE(nextSale());
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Orders")));
+  settle(30);
+  EXPECT_NE(readingFrom(shown("orders-master"), QStringLiteral("#0003")), nullptr)
+      << textsIn("orders-master").toStdString();
+}
+
 }  // namespace
 }  // namespace kavro

@@ -682,9 +682,11 @@ Point measure(Day& day, const QString& dbPath, double wallS) {
 }
 
 void print(const char* at, const Point& p) {
-  std::printf("%-6s %5s %8.1f %6.1f %6.1f %6.1f %5.0f %7.0f %8lld %7lld %7lld %7.2f %6.2f %7.1f %7.1f %8.1f %8.1f %7.0f\n", at,
-              qPrintable(p.clock), p.rss, p.heapUsed, p.heapFree, p.sqlite, p.fds, p.threads, static_cast<long long>(p.objects.objects), static_cast<long long>(p.objects.widgets),
-              static_cast<long long>(p.objects.timers), p.db, p.wal, p.tapP50, p.tapP95, p.chargeP50, p.chargeP95, p.wallS);
+  std::printf(
+      "%-6s %5s %8.1f %6.1f %6.1f %6.1f %5.0f %7.0f %8lld %7lld %7lld %7.2f %6.2f %7.1f %7.1f %8.1f %8.1f %7.0f\n", at,
+      qPrintable(p.clock), p.rss, p.heapUsed, p.heapFree, p.sqlite, p.fds, p.threads,
+      static_cast<long long>(p.objects.objects), static_cast<long long>(p.objects.widgets),
+      static_cast<long long>(p.objects.timers), p.db, p.wal, p.tapP50, p.tapP95, p.chargeP50, p.chargeP95, p.wallS);
   std::fflush(stdout);
 }
 
@@ -709,9 +711,8 @@ int runDay() {
   const QString dbPath = day.dir.filePath(QStringLiteral("support/kavro.db"));
   std::printf("A day: %d counter sales, %d table turns, %d online orders (one every %.1f min), %d h on the core's clock\n",
               sales, tables, online, double(spacingMs) / 60000.0, kHours);
-  std::printf("%-6s %5s %8s %6s %6s %6s %5s %7s %8s %7s %7s %7s %6s %7s %7s %8s %8s %7s\n", "at", "clock", "RSS MiB", "heap",
-              "free", "SQLite", "fds", "threads",
-              "QObjects", "widgets", "timers", "DB MiB", "WAL", "tap p50", "tap p95", "chg p50", "chg p95", "wall s");
+  std::printf("%-6s %5s %8s %6s %6s %6s %5s %7s %8s %7s %7s %7s %6s %7s %7s %8s %8s %7s\n", "at", "clock", "RSS MiB",
+              "heap", "free", "SQLite", "fds", "threads", "QObjects", "widgets", "timers", "DB MiB", "WAL", "tap p50", "tap p95", "chg p50", "chg p95", "wall s");
   const auto wall0 = std::chrono::steady_clock::now();
   const auto wallSoFar = [&wall0] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(); };
   std::vector<Point> points;
@@ -838,9 +839,11 @@ int runDay() {
   // Flat after the first hour: the second point on, against the last.
   const Point& first = points.size() > 1 ? points[1] : points.front();
   const Point& last = points.back();
-  std::printf("after the first tenth to the end: RSS %+.1f MiB (heap in use %+.1f, SQLite %+.1f), fds %+.0f, threads %+.0f, QObjects %+lld, timers %+lld; "
+  std::printf("after the first tenth to the end: RSS %+.1f MiB (heap in use %+.1f, SQLite %+.1f), fds %+.0f, "
+              "threads %+.0f, QObjects %+lld, timers %+lld; "
               "last tenth's tap p50 %.2f× the first's, charge p50 %.2f×; WAL at the end %.2f MiB\n",
-              last.rss - first.rss, last.heapUsed - first.heapUsed, last.sqlite - first.sqlite, last.fds - first.fds, last.threads - first.threads,
+              last.rss - first.rss, last.heapUsed - first.heapUsed, last.sqlite - first.sqlite,
+              last.fds - first.fds, last.threads - first.threads,
               static_cast<long long>(last.objects.objects - first.objects.objects),
               static_cast<long long>(last.objects.timers - first.objects.timers),
               first.tapP50 > 0 ? last.tapP50 / first.tapP50 : 0, first.chargeP50 > 0 ? last.chargeP50 / first.chargeP50 : 0,

@@ -148,6 +148,7 @@ QCoro::Task<> HistoryNotifier::loadTill() {
   if (!still(live) || state().scope != OrdersScope::thisTill) co_return;
   derive({.rows = rows, .loading = false, .stats = stats});
   keepSelectionHonest();
+  letHiddenRowsGo();
 }
 
 QCoro::Task<> HistoryNotifier::loadAll(bool reset) {
@@ -354,6 +355,22 @@ void HistoryNotifier::viewShown() {
 
 void HistoryNotifier::viewHidden() {
   views_ = std::max(views_ - 1, 0);
+  letHiddenRowsGo();
+}
+
+void HistoryNotifier::letHiddenRowsGo() {
+  if (disposed() || views_ != 0 || state().scope != OrdersScope::thisTill) return;
+  const HistoryState& s = state();
+  if (s.rows.size() <= s.visibleLimit + 1) return;
+  // One past the limit keeps "show more" up; a search that hides every row keeps one, so the list
+  // still reads "no match" rather than "no sales".
+  QList<OrderSummaryView> kept = s.filtered.mid(0, s.visibleLimit + 1);
+  if (kept.isEmpty()) kept.append(s.rows.first());
+  const std::optional<OrderSummaryView> selected = s.selected();
+  const auto isSelected = [&](const OrderSummaryView& row) { return row.id() == selected->id(); };
+  if (selected && std::none_of(kept.cbegin(), kept.cend(), isSelected)) kept.append(*selected);
+  stale_ = true;
+  derive({.rows = std::move(kept)});
 }
 
 void HistoryNotifier::surfaceError(const KavroError& error) {

@@ -12,6 +12,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/format.h"
+#include "platform/freed_memory.h"
 #include "records/history_rules.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
@@ -371,6 +372,8 @@ void HistoryNotifier::letHiddenRowsGo() {
   if (selected && std::none_of(kept.cbegin(), kept.cend(), isSelected)) kept.append(*selected);
   stale_ = true;
   derive({.rows = std::move(kept)});
+  // After the frame whose rebuilds let go of the screens' copies.
+  clock().postFrame([] { returnFreedMemory(); });
 }
 
 void HistoryNotifier::surfaceError(const KavroError& error) {

@@ -411,6 +411,16 @@ void TillScreen::resizeEvent(QResizeEvent* event) {
   if (tablet_ && *tablet_ != (layoutOf(this) == KavroLayout::tablet)) ref_.rebuildNow();
 }
 
+void TillScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ref_.notifier(tillProvider).viewShown();
+}
+
+void TillScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ref_.notifier(tillProvider).viewHidden();
+}
+
 QWidget* TillScreen::openTillFooter(bool manager) {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   auto* footer = new QWidget;

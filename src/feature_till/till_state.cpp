@@ -1,5 +1,7 @@
 #include "feature_till/till_state.h"
 
+#include <algorithm>
+
 #include "app_core/core_access.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
@@ -27,9 +29,10 @@ QList<TillSummaryView> openDrawersFirst(const QList<TillSummaryView>& tills) {
 
 TillState TillNotifier::build(Ref& ref) {
   const auto again = [this](auto&&...) { launch(refresh(), "till refresh"); };
+  const auto ticked = [this](auto&&...) { refreshWhileShown(); };
   ref.listen(shellProvider, again);
-  ref.listen(connectivityPulseProvider, again);
-  ref.listen(drawerTickProvider, again);
+  ref.listen(connectivityPulseProvider, ticked);
+  ref.listen(drawerTickProvider, ticked);
   clock().microtask([alive = alive(), this] {
     if (alive) launch(refresh(), "till refresh");
   });
@@ -89,6 +92,25 @@ QCoro::Task<> TillNotifier::refresh() {
       .drawers = openDrawersFirst(gotTills.value_or(QList<TillSummaryView>())),
   }));
   sayPayOutNotices();
+}
+
+void TillNotifier::refreshWhileShown() {
+  if (views_ == 0) {
+    stale_ = true;
+    return;
+  }
+  launch(refresh(), "till refresh");
+}
+
+void TillNotifier::viewShown() {
+  views_ = std::max(views_, 0) + 1;
+  if (!stale_ || disposed()) return;
+  stale_ = false;
+  launch(refresh(), "till refresh");
+}
+
+void TillNotifier::viewHidden() {
+  views_ = std::max(views_ - 1, 0);
 }
 
 void TillNotifier::sayPayOutNotices() {

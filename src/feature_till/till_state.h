@@ -56,10 +56,18 @@ class TillNotifier : public Notifier<TillState> {
   // True when the core closed it (the tab then refreshes); false while another force close runs or
   // when it failed (a toast says why).
   QCoro::Task<bool> forceClose(QString tillId, QString reason);
+  // The tab shows or hides. A refresh reads the own till's sales whole, so a pulse or a drawer tick
+  // refreshes only while the tab shows (or it never said); ticks while it is hidden refresh once when
+  // it shows again.
+  void viewShown();
+  void viewHidden();
 
  private:
   void sayPayOutNotices();
+  void refreshWhileShown();
   quint64 refreshes_ = 0;
+  int views_ = -1;      // screens showing; -1: none has said
+  bool stale_ = false;  // a tick came while all were hidden
 };
 extern NotifierProvider<TillNotifier> tillProvider;
 

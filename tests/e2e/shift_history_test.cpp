@@ -1,5 +1,6 @@
 // The counter's past sales, later in the day: one found by its number and partly refunded, another
-// voided, a receipt printed again; the managers approve at the counter with their PIN.
+// voided, a receipt printed again; the managers approve at the counter with their PIN. The tabs that
+// read the day whole (Orders, Till) show what was sold while they were away.
 #include <gtest/gtest.h>
 
 #include "design_system/field.h"
@@ -120,6 +121,23 @@ TEST_F(ShiftHistory, ASaleMadeWhileTheOrdersTabIsAwayIsListedWhenItOpensAgain) {
   settle(30);
   EXPECT_NE(readingFrom(shown("orders-master"), QStringLiteral("#0003")), nullptr)
       << textsIn("orders-master").toStdString();
+}
+
+TEST_F(ShiftHistory, ACashSaleMadeWhileTheTillTabIsAwayIsCountedWhenItOpensAgain) {
+  // The manager's counter: a teller's till tab hides its figures.
+  ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("9999")));
+  ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Till")));
+  settle(30);
+  ASSERT_EQ(textsIn("till.cash_card"), QStringLiteral("SAR 150.00"));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak")}, QStringLiteral("cash"), QStringLiteral("10")));
+  ASSERT_NO_FATAL_FAILURE(nextSale());
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Till")));
+  settle(30);
+  EXPECT_EQ(textsIn("till.cash_card"), QStringLiteral("SAR 157.00"));
 }
 
 }  // namespace

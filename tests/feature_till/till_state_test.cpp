@@ -137,6 +137,42 @@ TEST_F(TillStateTest, ShellChangesPulsesAndDrawerTicksEachRefreshWithoutFiringAt
   EXPECT_TRUE(state().report) << "the shell's new till is read";
 }
 
+// A refresh reads the own till's sales whole: with the tab hidden, pulses and drawer ticks (one each
+// cash sale) do not refresh it, and the tab showing again refreshes once for all of them.
+TEST_F(TillStateTest, TicksWhileTheTabIsHiddenRefreshOnceWhenItShows) {
+  core.ownTill = test::tillOf(QStringLiteral("till-1"));
+  watch();
+  TillNotifier& till = c.notifier(tillProvider);
+  till.viewShown();
+  core.calls.clear();
+  c.notifier(drawerTickProvider).bump();
+  clock.flush();
+  EXPECT_EQ(scope.callsOf(QStringLiteral("listTillOrders")).size(), 1) << "shown: each tick refreshes";
+
+  till.viewHidden();
+  core.calls.clear();
+  c.notifier(drawerTickProvider).bump();
+  c.notifier(connectivityPulseProvider).bump();
+  c.notifier(drawerTickProvider).bump();
+  clock.flush();
+  EXPECT_TRUE(scope.callsOf(QStringLiteral("listTillOrders")).isEmpty());
+
+  till.viewShown();
+  clock.flush();
+  EXPECT_EQ(scope.callsOf(QStringLiteral("listTillOrders")).size(), 1);
+  till.viewHidden();
+  till.viewShown();
+  clock.flush();
+  EXPECT_EQ(scope.callsOf(QStringLiteral("listTillOrders")).size(), 1) << "nothing came while hidden";
+
+  // The shell's changes still refresh a hidden tab: a till opened or closed is not a tick.
+  till.viewHidden();
+  core.ownTill.reset();
+  c.notifier(shellProvider).refresh();
+  clock.flush();
+  EXPECT_FALSE(state().report);
+}
+
 TEST_F(TillStateTest, AFailedReconcileStillRefreshesFromTheShellAsItWas) {
   core.ownTill = test::tillOf(QStringLiteral("till-1"));
   core.failing.insert(QStringLiteral("refreshTill"));

@@ -16,6 +16,7 @@
 #include "design_system/field.h"
 #include "design_system/theme.h"
 #include "e2e/app_hands.h"
+#include "platform/freed_memory.h"
 #include "simcore/sim_clock.h"
 
 namespace kavro::bench {
@@ -25,6 +26,7 @@ namespace hands = kavro::test::hands;
 class AppRig : public test::BootRig {
  public:
   AppRig() {
+    mapLargeBlocksApart();  // as the application's start does
     simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
   }
   ~AppRig() {

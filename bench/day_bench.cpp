@@ -649,6 +649,9 @@ class Day : public bench::AppRig {
 
 struct Point {
   double rss = 0, fds = 0, threads = 0, db = 0, wal = 0;
+  // The resident memory's two halves: anonymous (heaps, stacks) and mapped files (code, fonts), which the
+  // system pages in as paths are first taken and may drop again.
+  double anon = 0, file = 0;
   // What of the resident memory the heap holds in use, what it keeps free, and what SQLite holds of it.
   double heapUsed = 0, heapFree = 0, sqlite = 0;
   Census objects;
@@ -662,6 +665,8 @@ Point measure(Day& day, const QString& dbPath, double wallS) {
   p.wallS = wallS;
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   p.rss = statusMib("VmRSS:");
+  p.anon = statusMib("RssAnon:");
+  p.file = statusMib("RssFile:");
   const struct mallinfo2 heap = ::mallinfo2();
   p.heapUsed = double(heap.uordblks + heap.hblkhd) / 1048576.0;
   p.heapFree = double(heap.fordblks) / 1048576.0;
@@ -683,8 +688,8 @@ Point measure(Day& day, const QString& dbPath, double wallS) {
 
 void print(const char* at, const Point& p) {
   std::printf(
-      "%-6s %5s %8.1f %6.1f %6.1f %6.1f %5.0f %7.0f %8lld %7lld %7lld %7.2f %6.2f %7.1f %7.1f %8.1f %8.1f %7.0f\n", at,
-      qPrintable(p.clock), p.rss, p.heapUsed, p.heapFree, p.sqlite, p.fds, p.threads,
+      "%-6s %5s %8.1f %6.1f %6.1f %6.1f %6.1f %6.1f %5.0f %7.0f %8lld %7lld %7lld %7.2f %6.2f %7.1f %7.1f %8.1f %8.1f %7.0f\n", at,
+      qPrintable(p.clock), p.rss, p.anon, p.file, p.heapUsed, p.heapFree, p.sqlite, p.fds, p.threads,
       static_cast<long long>(p.objects.objects), static_cast<long long>(p.objects.widgets),
       static_cast<long long>(p.objects.timers), p.db, p.wal, p.tapP50, p.tapP95, p.chargeP50, p.chargeP95, p.wallS);
   std::fflush(stdout);
@@ -711,8 +716,8 @@ int runDay() {
   const QString dbPath = day.dir.filePath(QStringLiteral("support/kavro.db"));
   std::printf("A day: %d counter sales, %d table turns, %d online orders (one every %.1f min), %d h on the core's clock\n",
               sales, tables, online, double(spacingMs) / 60000.0, kHours);
-  std::printf("%-6s %5s %8s %6s %6s %6s %5s %7s %8s %7s %7s %7s %6s %7s %7s %8s %8s %7s\n", "at", "clock", "RSS MiB",
-              "heap", "free", "SQLite", "fds", "threads", "QObjects", "widgets", "timers", "DB MiB", "WAL", "tap p50", "tap p95", "chg p50", "chg p95", "wall s");
+  std::printf("%-6s %5s %8s %6s %6s %6s %6s %6s %5s %7s %8s %7s %7s %7s %6s %7s %7s %8s %8s %7s\n", "at", "clock", "RSS MiB",
+              "anon", "file", "heap", "free", "SQLite", "fds", "threads", "QObjects", "widgets", "timers", "DB MiB", "WAL", "tap p50", "tap p95", "chg p50", "chg p95", "wall s");
   const auto wall0 = std::chrono::steady_clock::now();
   const auto wallSoFar = [&wall0] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(); };
   std::vector<Point> points;

@@ -14,6 +14,7 @@
 #include "design_system/kavro_fonts.h"
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
+#include "platform/freed_memory.h"
 #include "platform/session_bus.h"
 #include "state/async_provider.h"
 #include "toolkit/clock.h"
@@ -24,6 +25,8 @@
 #endif
 
 int main(int argc, char** argv) {
+  // A shift is one long process: what a day's lists take for a moment goes back when they are let go.
+  kavro::mapLargeBlocksApart();
   // Whatever the process inherits, what it writes is the device owner's alone (the stores it keeps
   // also set their modes themselves).
   ::umask(077);

@@ -12,6 +12,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/format.h"
+#include "platform/freed_memory.h"
 #include "records/history_rules.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
@@ -148,6 +149,7 @@ QCoro::Task<> HistoryNotifier::loadTill() {
   if (!still(live) || state().scope != OrdersScope::thisTill) co_return;
   derive({.rows = rows, .loading = false, .stats = stats});
   keepSelectionHonest();
+  letHiddenRowsGo();
 }
 
 QCoro::Task<> HistoryNotifier::loadAll(bool reset) {
@@ -354,6 +356,24 @@ void HistoryNotifier::viewShown() {
 
 void HistoryNotifier::viewHidden() {
   views_ = std::max(views_ - 1, 0);
+  letHiddenRowsGo();
+}
+
+void HistoryNotifier::letHiddenRowsGo() {
+  if (disposed() || views_ != 0 || state().scope != OrdersScope::thisTill) return;
+  const HistoryState& s = state();
+  if (s.rows.size() <= s.visibleLimit + 1) return;
+  // One past the limit keeps "show more" up; a search that hides every row keeps one, so the list
+  // still reads "no match" rather than "no sales".
+  QList<OrderSummaryView> kept = s.filtered.mid(0, s.visibleLimit + 1);
+  if (kept.isEmpty()) kept.append(s.rows.first());
+  const std::optional<OrderSummaryView> selected = s.selected();
+  const auto isSelected = [&](const OrderSummaryView& row) { return row.id() == selected->id(); };
+  if (selected && std::none_of(kept.cbegin(), kept.cend(), isSelected)) kept.append(*selected);
+  stale_ = true;
+  derive({.rows = std::move(kept)});
+  // After the frame whose rebuilds let go of the screens' copies.
+  clock().postFrame([] { returnFreedMemory(); });
 }
 
 void HistoryNotifier::surfaceError(const KavroError& error) {

@@ -85,6 +85,8 @@ class HistoryNotifier : public Notifier<HistoryState> {
   void setSearch(const QString& text);
   // A screen reading this state shows or hides. The own till is read whole, so a tick reads it again
   // only while one shows (or none ever said); ticks while all are hidden read it once when one shows.
+  // While all are hidden only the rows a screen would show first are kept: a day's sales are not held
+  // for a tab nobody looks at.
   void viewShown();
   void viewHidden();
   void select(const OrderSummaryView& sale);
@@ -112,6 +114,7 @@ class HistoryNotifier : public Notifier<HistoryState> {
   void refreshQuietly();
   void seekMatch();
   void keepSelectionHonest();
+  void letHiddenRowsGo();
   // Publishes the change with `filtered` worked out again.
   void derive(const HistoryState::Change& change);
   void askReauthentication(const KavroError& error);

@@ -175,6 +175,39 @@ TEST_F(HistoryTest, TicksWhileNoScreenShowsReadTheOwnTillOnceWhenOneShows) {
   EXPECT_EQ(core->callsOf(QStringLiteral("listTillOrders")).size(), 1) << "nothing came while hidden";
 }
 
+// With every screen of it hidden only what a screen shows first is held, not the day's sales: the
+// list's first rows, its "show more", the selected sale and a search's "no match" read the same, and
+// the first screen to show reads the till whole again.
+TEST_F(HistoryTest, AHiddenTabHoldsOnlyWhatItShowsFirst) {
+  for (int i = 0; i < 30; ++i) {  // s0 the oldest
+    core->tillOrders << saleOf({.id = ""})
+                            .withId(OrderId(QStringLiteral("s%1").arg(i)))
+                            .withCreatedAt(QStringLiteral("2026-12-14T08:%1:00Z").arg(i, 2, 10, QLatin1Char('0')));
+  }
+  watch();
+  history().viewShown();
+  history().select(state().rows.first());
+  clock.flush();
+  const QStringList shown = test::idsOf(state().filtered.mid(0, state().visibleLimit));
+  history().viewHidden();
+  EXPECT_EQ(state().rows.size(), 22) << "the twenty shown, one more for \"show more\", the selected";
+  EXPECT_EQ(test::idsOf(state().filtered.mid(0, state().visibleLimit)), shown);
+  EXPECT_GT(state().filtered.size(), state().visibleLimit);
+  ASSERT_TRUE(state().selected());
+  EXPECT_EQ(state().selected()->id(), OrderId(QStringLiteral("s0")));
+
+  core->calls.clear();
+  history().viewShown();
+  clock.flush();
+  EXPECT_EQ(core->callsOf(QStringLiteral("listTillOrders")).size(), 1);
+  EXPECT_EQ(state().rows.size(), 30);
+
+  history().setSearch(QStringLiteral("#999"));
+  history().viewHidden();
+  EXPECT_TRUE(state().filtered.isEmpty());
+  EXPECT_EQ(state().rows.size(), 1) << "an empty list would read \"no sales\"";
+}
+
 TEST_F(HistoryTest, AQueuedSaleSentByTheOutboxReadsAsSent) {
   core->tillOrders = {saleOf({.id = "a", .queued = true})};
   watch();

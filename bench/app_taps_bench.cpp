@@ -116,7 +116,7 @@ class Taps : public bench::AppRig {
     bench::awaitResult([](CartNotifier& cart) -> QCoro::Task<bool> {
       co_await cart.clear();
       co_return true;
-    }(app->readyScope()->container().notifier(cartProvider(std::nullopt))));
+    }(app->readyScope()->container().notifier(cartProvider(CartPlace::counter()))));
     hands::settle(*this, 30);
   }
 

@@ -39,13 +39,13 @@ struct LongBill {
   int lines = 0;
 
   LongBill() {
-    const QString table = QStringLiteral("tb-3");
+    const TableId table{QStringLiteral("tb-3")};
     const QStringList items{QStringLiteral("it-latte"), QStringLiteral("it-karak"), QStringLiteral("it-croissant"),
                             QStringLiteral("it-brownie"), QStringLiteral("it-water"), QStringLiteral("it-espresso"),
                             QStringLiteral("it-mint-tea"), QStringLiteral("it-halloumi")};
     for (int r = 0; r < kRounds; ++r) {
       for (int l = 0; l < kLinesPerRound; ++l)
-        bench::awaitResult(core->cartAdd(table, items[l % items.size()], QString(), 1 + (r + l) % 3));
+        bench::awaitResult(core->cartAdd(CartId(table.wire()), items[l % items.size()], QString(), 1 + (r + l) % 3));
       const TicketFiredView fired = r == 0 ? bench::awaitResult(core->fireTicket(table, QStringLiteral("Bench"), std::nullopt,
                                                                                  4, std::nullopt, std::nullopt))
                                            : bench::awaitResult(core->addTicketRound(table, ticketId));

@@ -199,7 +199,7 @@ void emptyCart(Branch* rig) {
   bench::awaitResult([](CartNotifier& cart) -> QCoro::Task<bool> {
     co_await cart.clear();
     co_return true;
-  }(rig->app->readyScope()->container().notifier(cartProvider(std::nullopt))));
+  }(rig->app->readyScope()->container().notifier(cartProvider(CartPlace::counter()))));
   hands::settle(*rig, 30);
 }
 

@@ -33,7 +33,7 @@ namespace {
 using namespace kavro;
 
 constexpr int kBillLines = 40;
-const QString kTable = QStringLiteral("tb-3");
+const TableId kTable{QStringLiteral("tb-3")};
 
 void pump(bool wait = false) {
   simcore::Runtime::instance().drain();
@@ -51,7 +51,7 @@ struct Branch {
     bench::awaitResult(shift.core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 1));
     const QStringList items{"it-karak", "it-croissant", "it-latte", "it-brownie", "it-espresso"};
     for (int i = 0; i < kBillLines; ++i)
-      bench::awaitResult(shift.core->cartAdd(kTable, items[i % items.size()], QStringLiteral("line %1").arg(i), 1));
+      bench::awaitResult(shift.core->cartAdd(CartId(kTable.wire()), items[i % items.size()], QStringLiteral("line %1").arg(i), 1));
     bench::awaitResult(shift.core->fireTicket(kTable, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
     const std::optional<TicketView> ticket = floor::liveTicketOf(kTable, bench::awaitResult(shift.core->listOpenTickets()));
     if (ticket) bill = BillChargeTarget{*ticket, QStringLiteral("T3")};

@@ -94,9 +94,9 @@ struct Floor {
       t.bind(7, i % 7 == 0 ? 15 : 0);
       t.exec();
     }
-    await(core->cartAdd(QStringLiteral("bt-12"), QStringLiteral("it-croissant"), QString(), 2));
+    await(core->cartAdd(CartId(QStringLiteral("bt-12")), QStringLiteral("it-croissant"), QString(), 2));
     const TicketId ready =
-        await(core->fireTicket(QStringLiteral("bt-12"), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
+        await(core->fireTicket(TableId(QStringLiteral("bt-12")), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
     SQLite::Statement done(db, "UPDATE ticket_lines SET ready = 1 WHERE ticket_id = ?");
     done.bind(1, ready.wire().toStdString());
     done.exec();
@@ -209,14 +209,14 @@ void BM_FloorPageRebuild(benchmark::State& state) {
   if (state.range(0) == 1) {
     const FloorState now = page.container.read(floorProvider);  // held: the loop runs over a list inside it
     for (const FloorTableStateView& t : now.floorLayout->tables())
-      if (t.id() == QLatin1String("bt-12")) launch(page.screen->onTable(t), "select");
+      if (t.id() == TableId(QStringLiteral("bt-12"))) launch(page.screen->onTable(t), "select");
     page.settle();
   }
   QImage frame(page.window.size(), QImage::Format_ARGB32_Premultiplied);
   int step = 0;
   const int before = page.screen->builds();
   for (auto _ : state) {
-    tables.setPendingCovers(QStringLiteral("bt-3"), 1 + (++step % 2));
+    tables.setPendingCovers(TableId(QStringLiteral("bt-3")), 1 + (++step % 2));
     page.clock.advance(Millis{16});
     QPainter painter(&frame);
     page.window.render(&painter);

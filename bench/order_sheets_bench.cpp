@@ -92,7 +92,7 @@ struct Bagel {
     settle();
     const std::optional<MenuItemView> item = container->read(catalogProvider).menuItemById(QStringLiteral("it-bagel"));
     if (!item) return;
-    args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
+    args.emplace(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), *item,
                                      bench::awaitResult(core->listItemAddons(QStringLiteral("it-bagel"))),
                                      bench::awaitResult(core->listItemModifierGroups(QStringLiteral("it-bagel"))),
                                      std::nullopt));
@@ -180,7 +180,7 @@ void BM_ComboTapToFirstFrame(benchmark::State& state) {
   settle();
   QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    launch(showComboSheet(home, nullptr, QStringLiteral("it-breakfast-meal"), std::nullopt, std::nullopt));
+    launch(showComboSheet(home, nullptr, QStringLiteral("it-breakfast-meal"), std::nullopt, CartPlace::counter()));
     QCoreApplication::processEvents();
     QPainter painter(&frame);
     window.render(&painter);
@@ -219,7 +219,7 @@ struct LatteSheet {
     const std::optional<MenuItemView> item =
         b.container->read(catalogProvider).menuItemById(QStringLiteral("it-latte"));
     if (!item) return;
-    args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
+    args.emplace(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), *item,
                                      bench::awaitResult(b.core->listItemAddons(QStringLiteral("it-latte"))),
                                      bench::awaitResult(b.core->listItemModifierGroups(QStringLiteral("it-latte"))),
                                      std::nullopt));
@@ -244,7 +244,7 @@ void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {
   SheetWindow w(*bagel().container);
   QImage frame(w.window.size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, std::nullopt, latte.args->item, latte.args->itemAddons,
+    ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, CartPlace::counter(), latte.args->item, latte.args->itemAddons,
                                              latte.args->groups, std::nullopt);
     launch(showItemDetailSheet(w.home, std::move(args)), "bench item sheet");
     QCoreApplication::processEvents();

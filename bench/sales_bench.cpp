@@ -28,7 +28,7 @@ namespace {
 
 using namespace kavro;
 
-const std::optional<QString> kCounter;
+const std::optional<CartId> kCounter;
 constexpr qint64 kBranchFloat = 50000;  // the demo branch's suggested float
 constexpr int kHistoryPage = 20;        // rows on a page of the order history
 

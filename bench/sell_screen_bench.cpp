@@ -65,7 +65,7 @@ void tapUntilShown(benchmark::State& state, QSize size, bool phone) {
     state.SkipWithError("the demo menu did not load");
     return;
   }
-  CartNotifier& cart = s.container->notifier(cartProvider(std::nullopt));
+  CartNotifier& cart = s.container->notifier(cartProvider(CartPlace::counter()));
   QImage frame(size, QImage::Format_ARGB32_Premultiplied);
   std::vector<double> taken;
   for (auto _ : state) {

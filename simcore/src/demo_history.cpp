@@ -259,7 +259,7 @@ class Seeder {
                         std::nullopt, std::nullopt, discountId,
                         discountId ? std::optional<QString>(QStringLiteral("preset")) : std::nullopt, std::nullopt,
                         std::nullopt, {}, {}, false, std::nullopt, std::nullopt);
-    if (t.tableId()) floor_.clearTable(me, *t.tableId());
+    if (t.tableId()) floor_.clearTable(me, t.tableId()->wire());
   }
   // The kitchen bumps every line of the bill's rounds (of one round when given).
   void kitchenReady(const QString& ticketId, std::optional<qint32> round = std::nullopt) {

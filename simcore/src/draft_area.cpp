@@ -175,7 +175,7 @@ QList<DraftView> DraftArea::list() const {
                           .itemCount = items,
                           .auxNumber = amount,
                           .startedAt = sql::text(q.getColumn(2)),
-                          .tableId = sql::optText(q.getColumn(3)),
+                          .tableId = sql::optId<TableId>(q.getColumn(3)),
                           .tableLabel = sql::optText(q.getColumn(4)),
                           .locked = lockedBy && *lockedBy != deviceId_,
                           .startedByOther = byOther,
@@ -299,7 +299,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
   const std::optional<QString> target = held.tableId;
   // A table with an open bill cannot take it back: nothing changes.
   if (target && exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", *target))
-    return DraftSwitchView({.tableId = target, .name = held.name, .auxText2 = held.id, .tableTaken = true});
+    return DraftSwitchView({.tableId = sql::optId<TableId>(target), .name = held.name, .auxText2 = held.id, .tableTaken = true});
 
   CartArea cart = carts();
   return store_.write(changed(target), [&](SQLite::Database& db) {
@@ -335,7 +335,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
     sql::bind(lock, 2, held.id);
     lock.exec();
     return DraftSwitchView(
-        {.lines = cart.lines(target), .tableId = target, .name = held.name, .auxText2 = held.id});
+        {.lines = cart.lines(target), .tableId = sql::optId<TableId>(target), .name = held.name, .auxText2 = held.id});
   });
 }
 

@@ -177,7 +177,7 @@ FloorLayoutView FloorArea::layout() const {
     QString shape = sql::text(t.getColumn(4));
     if (shape == QLatin1String("round")) shape = QStringLiteral("circle");
     tables.append(FloorTableStateView(
-        {.id = id,
+        {.id = TableId(id),
          .sectionId = sql::optText(t.getColumn(1)),
          .label = sql::text(t.getColumn(2)),
          .seats = t.getColumn(3).getInt(),
@@ -385,7 +385,7 @@ TableHistoryView FloorArea::history(const QString& tableId) const {
     const QString status = !closed ? QStringLiteral("open") : voided ? QStringLiteral("voided") : QStringLiteral("closed");
     sittings.append(TableSittingView({.id = sql::text(q.getColumn(0)),
                                       .ticketId = TicketId(sql::text(q.getColumn(0))),
-                                      .tableId = tableId,
+                                      .tableId = TableId(tableId),
                                       .startedAt = opened,
                                       .endedAt = closed,
                                       .minutes = length,
@@ -405,7 +405,7 @@ TableHistoryView FloorArea::history(const QString& tableId) const {
   const qint64 averageBill = visits ? std::llround(double(takings) / double(visits)) : 0;
   const qint64 averageMinutes = visits ? std::llround(double(minutes) / double(visits)) : 0;
   const qint64 turns = days.isEmpty() ? 0 : std::llround(100.0 * double(visits) / double(days.size()));
-  return TableHistoryView({.tableId = tableId,
+  return TableHistoryView({.tableId = TableId(tableId),
                            .tableLabel = tableLabel,
                            .sittings = sittings,
                            .covers = covers,
@@ -433,7 +433,7 @@ QList<TransferQueueView> FloorArea::waitlist() const {
                                   .fromLabel = sql::optText(q.getColumn(5)),
                                   .wishSectionId = sql::optText(q.getColumn(6)),
                                   .wishSectionName = sql::optText(q.getColumn(7)),
-                                  .wishTableId = sql::optText(q.getColumn(8)),
+                                  .wishTableId = sql::optId<TableId>(q.getColumn(8)),
                                   .wishTableLabel = sql::optText(q.getColumn(9)),
                                   .note = sql::optText(q.getColumn(10)),
                                   .status = sql::text(q.getColumn(11)),
@@ -482,14 +482,14 @@ QList<BookingView> FloorArea::arrivals() const {
   sql::bind(q, 1, floorNow());
   while (q.executeStep()) {
     const QString id = sql::text(q.getColumn(0));
-    QStringList tableIds;
+    QList<TableId> tableIds;
     QStringList tableLabels;
     SQLite::Statement t(store_.db(),
                         "SELECT t.id, t.label FROM booking_tables bt JOIN floor_tables t ON t.id = bt.table_id "
                         "WHERE bt.booking_id = ? ORDER BY bt.rowid");
     sql::bind(t, 1, id);
     while (t.executeStep()) {
-      tableIds << sql::text(t.getColumn(0));
+      tableIds << TableId(sql::text(t.getColumn(0)));
       tableLabels << sql::text(t.getColumn(1));
     }
     out.append(BookingView({.id = id,

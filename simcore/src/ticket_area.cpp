@@ -166,7 +166,7 @@ QList<TicketView> TicketArea::openTickets() const {
     const QString status = wireText(queued ? TicketStatus::queued : ready ? TicketStatus::ready : TicketStatus::open);
     out.append(TicketView({.id = TicketId(id),
                            .ref = sql::optText(q.getColumn(1)),
-                           .tableId = sql::optText(q.getColumn(2)),
+                           .tableId = sql::optId<TableId>(q.getColumn(2)),
                            .status = status,
                            .ready = ready,
                            .guestName = sql::optText(q.getColumn(3)),

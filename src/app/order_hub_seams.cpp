@@ -74,7 +74,7 @@ Override orderTablePicker() {
 
 Override orderTableScreen() {
   return tableOrderScreenProvider.overrideWithValue(
-      [](const QString& tableId) -> QWidget* { return new TableOrderScreen(tableId); });
+      [](const TableId& tableId) -> QWidget* { return new TableOrderScreen(tableId); });
 }
 
 }  // namespace kavro

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app_core/value_notifiers.h"
+#include "core_bridge/generated/api/ids.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -13,12 +14,12 @@ namespace kavro {
 // On for a table cart, off for the counter cart (no id).
 class DineInNotifier : public SettableNotifier<bool> {
  public:
-  explicit DineInNotifier(const std::optional<QString>& cartId) : SettableNotifier(cartId.has_value()) {}
+  explicit DineInNotifier(const std::optional<CartId>& cartId) : SettableNotifier(cartId.has_value()) {}
   bool reset() {
     set(initial());
     return initial();
   }
 };
-extern NotifierFamily<DineInNotifier, std::optional<QString>> dineInProvider;
+extern NotifierFamily<DineInNotifier, std::optional<CartId>> dineInProvider;
 
 }  // namespace kavro

@@ -195,7 +195,7 @@ QCoro::Task<PrintResult> printTillReport(std::shared_ptr<KavroBridge> core, std:
 }
 
 QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,
-                                                  std::optional<QString> cartId,
+                                                  std::optional<CartId> cartId,
                                                   std::optional<QString> tableLabel,
                                                   std::optional<QString> ticketRef) {
   const PrinterBrand brand = brandNow(*core);
@@ -203,14 +203,14 @@ QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> c
 }
 
 QCoro::Task<CartLineChit> buildCartLineChit(std::shared_ptr<KavroBridge> core, QString lineKey,
-                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                            std::optional<CartId> cartId, std::optional<QString> tableLabel,
                                             std::optional<QString> ticketRef) {
   const PrinterBrand brand = brandNow(*core);
   co_return co_await core->cartLineChit(cartId, lineKey, tableLabel, ticketRef, kColumns, brand);
 }
 
 QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> core, QString lineKey,
-                                                  std::optional<QString> cartId,
+                                                  std::optional<CartId> cartId,
                                                   std::optional<QString> tableLabel,
                                                   std::optional<QString> ticketRef) {
   const PrinterBrand brand = brandNow(*core);
@@ -267,7 +267,7 @@ QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report) {
 
 QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
-                                      std::optional<QString> cartId, QString lineKey,
+                                      std::optional<CartId> cartId, QString lineKey,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef,
                                       ClearingReport report) {
   std::exception_ptr error;
@@ -292,7 +292,7 @@ QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
 
 QCoro::Task<PrintResult> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
-                                           std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                           std::optional<CartId> cartId, std::optional<QString> tableLabel,
                                            std::optional<QString> ticketRef, ClearingReport report) {
   std::exception_ptr error;
   try {

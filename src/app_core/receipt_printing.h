@@ -54,14 +54,14 @@ QCoro::Task<PrintResult> printOrderReceipt(std::shared_ptr<KavroBridge> core,
 // The chits as the core builds them, at 32 columns in the device's command set. Fail with the core's
 // KavroError.
 QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,
-                                                  std::optional<QString> cartId,
+                                                  std::optional<CartId> cartId,
                                                   std::optional<QString> tableLabel,
                                                   std::optional<QString> ticketRef);
 QCoro::Task<CartLineChit> buildCartLineChit(std::shared_ptr<KavroBridge> core, QString lineKey,
-                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                            std::optional<CartId> cartId, std::optional<QString> tableLabel,
                                             std::optional<QString> ticketRef);
 QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> core, QString lineKey,
-                                                  std::optional<QString> cartId,
+                                                  std::optional<CartId> cartId,
                                                   std::optional<QString> tableLabel,
                                                   std::optional<QString> ticketRef);
 
@@ -87,13 +87,13 @@ QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report);
 enum class LineChitKind { kitchen, recipe };
 QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
-                                      std::optional<QString> cartId, QString lineKey,
+                                      std::optional<CartId> cartId, QString lineKey,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef,
                                       ClearingReport report);
 // Build and print the whole cart's chit, then clear all its kitchen notes once it was printed.
 QCoro::Task<PrintResult> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
-                                           std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                           std::optional<CartId> cartId, std::optional<QString> tableLabel,
                                            std::optional<QString> ticketRef, ClearingReport report);
 
 // The toast of a chit print: printed says `sentKey`, no printer warns, anything else is a failure (with the

@@ -14,8 +14,8 @@ NotifierProvider<ReauthNotifier> reauthRequestProvider;
 NotifierProvider<AlertNotifier> alertProvider;
 NotifierProvider<RealtimeConnectedNotifier> realtimeConnectedProvider;
 NotifierProvider<DeviceResetNotifier> deviceResetProvider;
-NotifierFamily<DineInNotifier, std::optional<QString>> dineInProvider(
-    [](const std::optional<QString>& cartId) { return std::make_unique<DineInNotifier>(cartId); });
+NotifierFamily<DineInNotifier, std::optional<CartId>> dineInProvider(
+    [](const std::optional<CartId>& cartId) { return std::make_unique<DineInNotifier>(cartId); });
 
 AlertSignal AlertNotifier::emit(const AlertCommand& command) {
   const std::optional<AlertSignal>& last = state();

@@ -9,7 +9,7 @@ namespace kavro {
 Provider<std::shared_ptr<AfterChargeSteps>> afterChargeStepsProvider(
     [](Ref&) { return std::make_shared<AfterChargeSteps>(); });
 
-QCoro::Task<> AfterChargeSteps::run(QString tableId, QCoro::Task<> step) {
+QCoro::Task<> AfterChargeSteps::run(TableId tableId, QCoro::Task<> step) {
   const std::shared_ptr<AfterChargeSteps> self = shared_from_this();  // the steps outlive any screen
   Completer<> ended;
   const Future<void> mine = ended.future();
@@ -30,7 +30,7 @@ QCoro::Task<> AfterChargeSteps::run(QString tableId, QCoro::Task<> step) {
   forget();
 }
 
-QCoro::Task<> AfterChargeSteps::settled(QString tableId) {
+QCoro::Task<> AfterChargeSteps::settled(TableId tableId) {
   const QList<Future<void>> waiting = running_.value(tableId);
   for (const Future<void>& step : waiting) co_await Future<void>(step);
 }
@@ -44,7 +44,7 @@ QCoro::Task<std::optional<ReceiptView>> readOrderReceipt(std::shared_ptr<KavroBr
 }
 
 QCoro::Task<std::optional<QString>> clearChargedTable(std::shared_ptr<KavroBridge> core,
-                                                      std::shared_ptr<AfterChargeSteps> steps, QString tableId) {
+                                                      std::shared_ptr<AfterChargeSteps> steps, TableId tableId) {
   // The caller's after-charge step marks the table dirty; a clear sent before it would be undone.
   QCoro::Task<> marked = steps->settled(tableId);
   co_await std::move(marked);

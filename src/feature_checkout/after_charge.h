@@ -22,13 +22,13 @@ class AfterChargeSteps : public std::enable_shared_from_this<AfterChargeSteps> {
  public:
   // Runs `step` as one of `tableId`'s after-charge steps: it counts as running until it has ended,
   // however it ends. Its failure is the caller's, passed on unchanged.
-  QCoro::Task<> run(QString tableId, QCoro::Task<> step);
+  QCoro::Task<> run(TableId tableId, QCoro::Task<> step);
   // Completes once every step running for `tableId` now has ended; at once when none runs. Never fails.
-  QCoro::Task<> settled(QString tableId);
-  bool isRunning(const QString& tableId) const { return running_.contains(tableId); }
+  QCoro::Task<> settled(TableId tableId);
+  bool isRunning(const TableId& tableId) const { return running_.contains(tableId); }
 
  private:
-  QHash<QString, QList<Future<void>>> running_;
+  QHash<TableId, QList<Future<void>>> running_;
 };
 
 extern Provider<std::shared_ptr<AfterChargeSteps>> afterChargeStepsProvider;
@@ -42,6 +42,6 @@ QCoro::Task<std::optional<ReceiptView>> readOrderReceipt(std::shared_ptr<KavroBr
 // Clears the charged table once its after-charge steps have ended; the core's refusal as the person
 // reads it, none once cleared.
 QCoro::Task<std::optional<QString>> clearChargedTable(std::shared_ptr<KavroBridge> core,
-                                                      std::shared_ptr<AfterChargeSteps> steps, QString tableId);
+                                                      std::shared_ptr<AfterChargeSteps> steps, TableId tableId);
 
 }  // namespace kavro

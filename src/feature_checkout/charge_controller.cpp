@@ -78,7 +78,7 @@ QCoro::Task<> ChargeController::pickDiscount() {
     if (pick && alive) ref_.notifier(checkoutProvider).discounts().setBillDiscount(pick->discount);
     co_return;
   }
-  const std::optional<QString> cartId = s.target->cart() ? s.target->cart()->cartId : std::nullopt;
+  const std::optional<CartId> cartId = s.target->cart() ? s.target->cart()->cartId : std::nullopt;
   QCoro::Task<bool> shown = views_.cartDiscount(s.currency, s.discounts, cartId);
   const bool changed = co_await std::move(shown);
   if (!changed || !alive) co_return;

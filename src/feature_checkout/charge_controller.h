@@ -42,7 +42,7 @@ struct ChargeViews {
   std::function<QCoro::Task<std::optional<DiscountPick>>(QList<DiscountView> active, std::optional<QString> currentId)>
       pickBillDiscount;
   // The cart discount sheet: true when the cart's discount changed.
-  std::function<QCoro::Task<bool>(QString currency, QList<DiscountView> discounts, std::optional<QString> cartId)>
+  std::function<QCoro::Task<bool>(QString currency, QList<DiscountView> discounts, std::optional<CartId> cartId)>
       cartDiscount;
   // The question before the loyalty member is taken off: true to take it off.
   std::function<QCoro::Task<bool>()> confirmRemoveMember;

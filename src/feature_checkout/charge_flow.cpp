@@ -28,7 +28,7 @@ QCoro::Task<> loadMethods(KavroBridge& core, const QuietReport& report, QList<Pa
 
 }  // namespace
 
-QCoro::Task<CartChargeLoad> loadCartCharge(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId,
+QCoro::Task<CartChargeLoad> loadCartCharge(std::shared_ptr<KavroBridge> core, std::optional<CartId> cartId,
                                            std::optional<QString> customerId, QuietReport report) {
   CartChargeLoad load;
   co_await loadMethods(*core, report, load.methods, load.methodsError);

@@ -49,7 +49,7 @@ struct CartChargeLoad {
 
 // Methods; presets, the cart's preset id and discount, the loyalty programme (quietly); the logo; the
 // cart's totals (quietly); its reward lines; the customer named by the target.
-QCoro::Task<CartChargeLoad> loadCartCharge(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId,
+QCoro::Task<CartChargeLoad> loadCartCharge(std::shared_ptr<KavroBridge> core, std::optional<CartId> cartId,
                                            std::optional<QString> customerId, QuietReport report);
 
 // A table bill's or an online order's: their amounts come with the ticket or the order.
@@ -84,7 +84,7 @@ struct RewardPricing {
   // What is charged: a cart (by its id) or a table bill with its discount and service-charge choices.
   bool bill = false;
   bool fixed = false;  // an online order: its amounts are the order's, only the board is asked
-  std::optional<QString> cartId;
+  std::optional<CartId> cartId;
   TicketId ticketId;
   std::optional<QString> billDiscountKind;  // "none" when the user took the bill's discount off
   std::optional<double> billDiscountValue;

@@ -292,7 +292,7 @@ ChargeViews ChargeSheet::views() {
       .pickBillDiscount = [this](QList<DiscountView> active,
                                  std::optional<QString> currentId) { return showDiscountSheet(this, active, currentId); },
       .cartDiscount =
-          [this](QString currency, QList<DiscountView> discounts, std::optional<QString> cartId) {
+          [this](QString currency, QList<DiscountView> discounts, std::optional<CartId> cartId) {
             return showCartDiscountSheet(this, ref_, std::move(currency), std::move(discounts), std::move(cartId));
           },
       .confirmRemoveMember = [this]() -> QCoro::Task<bool> {

@@ -157,7 +157,7 @@ void CheckoutCharging::raise(KavroBridge& bridge, const KavroError& error) {
 
 QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, MethodId methodId) {
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const std::optional<QString> cartId = s.target && s.target->cart() ? s.target->cart()->cartId : std::nullopt;
+  const std::optional<CartId> cartId = s.target && s.target->cart() ? s.target->cart()->cartId : std::nullopt;
   DineInNotifier* dineIn = &holder_.context().notifier(dineInProvider(cartId));
   const AliveToken dineInAlive = dineIn->alive();
   checkout::SaleExtras extras;

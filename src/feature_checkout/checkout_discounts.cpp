@@ -24,7 +24,7 @@ std::optional<DiscountView> CheckoutDiscounts::pickedDiscount() const {
   return std::nullopt;
 }
 
-std::optional<QString> CheckoutDiscounts::cartTable() const {
+std::optional<CartId> CheckoutDiscounts::cartTable() const {
   const CheckoutState& s = holder_.current();
   if (s.target && s.target->cart()) return s.target->cart()->cartId;
   return std::nullopt;
@@ -41,7 +41,7 @@ QCoro::Task<> CheckoutDiscounts::setDiscount(std::optional<QString> discountId) 
   const AliveToken alive = holder_.token();
   const qint64 generation = holder_.generation();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const std::optional<QString> cartId = cartTable();
+  const std::optional<CartId> cartId = cartTable();
   const QuietReport report = holder_.quietReport();
   try {
     if (discountId)
@@ -63,7 +63,7 @@ QCoro::Task<> CheckoutDiscounts::reloadCartDiscount() {
 QCoro::Task<> CheckoutDiscounts::reloadCartDiscountFor(qint64 generation) {
   const AliveToken alive = holder_.token();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const std::optional<QString> cartId = cartTable();
+  const std::optional<CartId> cartId = cartTable();
   const QuietReport report = holder_.quietReport();
   std::optional<QString> presetId;
   std::optional<CartDiscountView> applied;

@@ -35,7 +35,7 @@ class CheckoutDiscounts : public CheckoutPart {
 
  private:
   QCoro::Task<> reloadCartDiscountFor(qint64 generation);
-  std::optional<QString> cartTable() const;
+  std::optional<CartId> cartTable() const;
   bool chargesACart() const;
 };
 

@@ -87,7 +87,7 @@ QCoro::Task<> CheckoutNotifier::start(ChargeTarget target) {
   }
 }
 
-QCoro::Task<> CheckoutNotifier::startCart(qint64 generation, std::optional<QString> cartId,
+QCoro::Task<> CheckoutNotifier::startCart(qint64 generation, std::optional<CartId> cartId,
                                           std::optional<QString> customerId) {
   const AliveToken alive = this->alive();
   const QuietReport report = quietReport();

@@ -60,7 +60,7 @@ class CheckoutNotifier : public Notifier<CheckoutState>, public CheckoutHolder {
   std::shared_ptr<KavroBridge> core() const override;
   void reportQuietly(const KavroError& error) override;
   std::function<void(const KavroError&)> quietReport() override;
-  QCoro::Task<> startCart(qint64 generation, std::optional<QString> cartId, std::optional<QString> customerId);
+  QCoro::Task<> startCart(qint64 generation, std::optional<CartId> cartId, std::optional<QString> customerId);
   QCoro::Task<> startFixed(qint64 generation, CheckoutSummary summary, std::optional<QString> customerId,
                            std::optional<TicketBillView> billPolicy, bool loadDiscounts,
                            std::optional<TicketId> ticketId);

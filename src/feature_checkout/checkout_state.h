@@ -28,10 +28,10 @@ namespace kavro {
 
 // --- what is charged -------------------------------------------------------------------------------
 
-// A cart of the core: none is the selling screen's counter cart (carts are keyed by table id). The
-// customer is the one the selling screen linked to the cart.
+// A cart of the core: none is the selling screen's counter cart (a table's cart is named by the
+// table's id). The customer is the one the selling screen linked to the cart.
 struct CartChargeTarget {
-  std::optional<QString> cartId{};
+  std::optional<CartId> cartId{};
   std::optional<QString> customerId{};
   friend bool operator==(const CartChargeTarget&, const CartChargeTarget&) = default;
 };
@@ -110,7 +110,7 @@ struct ChargeOutcome {
   std::optional<OrderId> receiptId{};  // a cart sale's receipt record
   std::optional<qint64> number{};
   qint64 changeMinor = 0;
-  std::optional<QString> tableId{};
+  std::optional<TableId> tableId{};
   std::optional<QString> label{};
   std::optional<QString> memberId{};
   bool loyaltyOn = false;

@@ -174,7 +174,7 @@ void ReceiptSheet::rebuildPaper(KavroBridge& core) {
   paper_->show();
 }
 
-KitchenChitSheet::KitchenChitSheet(CartLineChit chit, std::optional<QString> cartId, QString lineId, QWidget* parent)
+KitchenChitSheet::KitchenChitSheet(CartLineChit chit, std::optional<CartId> cartId, QString lineId, QWidget* parent)
     : PreviewSheet("printing.chit_preview", "printing.chit", new KitchenChitPaper(chit.lines()), parent),
       chit_(std::move(chit)),
       cartId_(std::move(cartId)),
@@ -190,7 +190,7 @@ void KitchenChitSheet::print() {
   launch(ref_.notifier(chitPreviewProvider).print(chit_, lineId_, cartId_), "chit preview print");
 }
 
-CartKitchenChitSheet::CartKitchenChitSheet(CartKitchenChit chit, std::optional<QString> cartId, QWidget* parent)
+CartKitchenChitSheet::CartKitchenChitSheet(CartKitchenChit chit, std::optional<CartId> cartId, QWidget* parent)
     : PreviewSheet("printing.cart_chit_preview", "printing.cart_chit", new KitchenChitPaper(chit.lines()), parent),
       chit_(std::move(chit)),
       cartId_(std::move(cartId)) {
@@ -221,7 +221,7 @@ QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge>
   co_await std::move(sheet);
 }
 
-QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,
+QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<CartId> cartId,
                                    QString lineId) {
   QCoro::Task<std::optional<bool>> shown = showKavroSheet<bool>(
       context,
@@ -232,7 +232,7 @@ QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::opt
   co_await std::move(shown);
 }
 
-QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<QString> cartId) {
+QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<CartId> cartId) {
   QCoro::Task<std::optional<bool>> shown = showKavroSheet<bool>(
       context,
       [chit = std::move(chit), cartId = std::move(cartId)] { return new CartKitchenChitSheet(chit, cartId); },

@@ -93,7 +93,7 @@ class ReceiptSheet : public PreviewSheet {
 
 class KitchenChitSheet : public PreviewSheet {
  public:
-  KitchenChitSheet(CartLineChit chit, std::optional<QString> cartId, QString lineId, QWidget* parent = nullptr);
+  KitchenChitSheet(CartLineChit chit, std::optional<CartId> cartId, QString lineId, QWidget* parent = nullptr);
 
  protected:
   bool printing() override;
@@ -101,13 +101,13 @@ class KitchenChitSheet : public PreviewSheet {
 
  private:
   CartLineChit chit_;
-  std::optional<QString> cartId_;
+  std::optional<CartId> cartId_;
   QString lineId_;
 };
 
 class CartKitchenChitSheet : public PreviewSheet {
  public:
-  CartKitchenChitSheet(CartKitchenChit chit, std::optional<QString> cartId, QWidget* parent = nullptr);
+  CartKitchenChitSheet(CartKitchenChit chit, std::optional<CartId> cartId, QWidget* parent = nullptr);
 
  protected:
   bool printing() override;
@@ -115,7 +115,7 @@ class CartKitchenChitSheet : public PreviewSheet {
 
  private:
   CartKitchenChit chit_;
-  std::optional<QString> cartId_;
+  std::optional<CartId> cartId_;
 };
 
 // Open the previews in a large sheet; complete when the sheet has closed.
@@ -123,8 +123,8 @@ QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt);
 // A stored order's receipt, read from the core first: a failed read shows nothing and is not reported;
 // nothing opens once `context` is gone.
 QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, OrderId orderId);
-QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,
+QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<CartId> cartId,
                                    QString lineId);
-QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<QString> cartId);
+QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<CartId> cartId);
 
 }  // namespace kavro

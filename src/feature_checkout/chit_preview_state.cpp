@@ -77,12 +77,12 @@ QCoro::Task<> ReceiptPreviewNotifier::print(ReceiptView receipt) {
   setState(idle);
 }
 
-QCoro::Task<> ChitPreviewNotifier::print(CartLineChit chit, QString lineId, std::optional<QString> cartId) {
+QCoro::Task<> ChitPreviewNotifier::print(CartLineChit chit, QString lineId, std::optional<CartId> cartId) {
   return run([chit](auto core, auto printer) { return printCartLineChit(core, printer, chit); },
              [cartId, lineId](auto core) { return core->cartClearLineKitchenNote(cartId, lineId); });
 }
 
-QCoro::Task<> CartChitPreviewNotifier::print(CartKitchenChit chit, std::optional<QString> cartId) {
+QCoro::Task<> CartChitPreviewNotifier::print(CartKitchenChit chit, std::optional<CartId> cartId) {
   return run([chit](auto, auto printer) { return printCartKitchenChit(printer, chit); },
              [cartId](auto core) { return core->cartClearAllKitchenNotes(cartId); });
 }

@@ -41,14 +41,14 @@ class ChitPrintHolder : public Notifier<ChitPreviewState> {
 // One line's chit: printed to its own kitchen printer (or the active one), then the line's note cleared.
 class ChitPreviewNotifier : public ChitPrintHolder {
  public:
-  QCoro::Task<> print(CartLineChit chit, QString lineId, std::optional<QString> cartId);
+  QCoro::Task<> print(CartLineChit chit, QString lineId, std::optional<CartId> cartId);
 };
 extern NotifierProvider<ChitPreviewNotifier> chitPreviewProvider;
 
 // The whole cart's chit: printed to the active printer, then every kitchen note of the cart cleared.
 class CartChitPreviewNotifier : public ChitPrintHolder {
  public:
-  QCoro::Task<> print(CartKitchenChit chit, std::optional<QString> cartId);
+  QCoro::Task<> print(CartKitchenChit chit, std::optional<CartId> cartId);
 };
 extern NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider;
 

@@ -6,7 +6,7 @@
 
 namespace kavro {
 
-QCoro::Task<std::optional<CartDiscountView>> readCartDiscount(WidgetRef& ref, std::optional<QString> cartId) {
+QCoro::Task<std::optional<CartDiscountView>> readCartDiscount(WidgetRef& ref, std::optional<CartId> cartId) {
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
   try {
     co_return co_await core->cartDiscount(cartId);
@@ -15,7 +15,7 @@ QCoro::Task<std::optional<CartDiscountView>> readCartDiscount(WidgetRef& ref, st
   co_return std::nullopt;
 }
 
-CartDiscountController::CartDiscountController(WidgetRef& ref, std::optional<QString> cartId, CartDiscountViews views,
+CartDiscountController::CartDiscountController(WidgetRef& ref, std::optional<CartId> cartId, CartDiscountViews views,
                                                std::function<void()> changed)
     : ref_(ref), cartId_(std::move(cartId)), views_(std::move(views)), changed_(std::move(changed)) {}
 
@@ -26,7 +26,7 @@ void CartDiscountController::changed() {
 QCoro::Task<> CartDiscountController::apply(checkout::DiscountAsk ask) {
   const AliveToken alive = alive_.token();
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const std::optional<QString> cartId = cartId_;
+  const std::optional<CartId> cartId = cartId_;
   const ActDecisionView decision =
       core->decideDiscount(cartId, ask.kind, ask.presetId, ask.amountMinor, ask.percentBps);
   ApprovalAsker askManager = [alive, views = views_, core, cartId, ask](const QString& reason)
@@ -67,7 +67,7 @@ QCoro::Task<> CartDiscountController::apply(checkout::DiscountAsk ask) {
 QCoro::Task<> CartDiscountController::clear() {
   const AliveToken alive = alive_.token();
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const std::optional<QString> cartId = cartId_;
+  const std::optional<CartId> cartId = cartId_;
   try {
     co_await core->cartClearDiscount(cartId);
   } catch (const KavroError&) {

@@ -22,7 +22,7 @@ namespace kavro {
 class WidgetRef;
 
 // The cart's discount as the core holds it; none when it could not be read.
-QCoro::Task<std::optional<CartDiscountView>> readCartDiscount(WidgetRef& ref, std::optional<QString> cartId);
+QCoro::Task<std::optional<CartDiscountView>> readCartDiscount(WidgetRef& ref, std::optional<CartId> cartId);
 
 struct CartDiscountViews {
   // The manager's sheet over the discount sheet, with the decision's reason.
@@ -37,7 +37,7 @@ class CartDiscountController {
  public:
   // `ref` reaches the core and outlives the controller; `cartId`: none for the counter cart; `changed`
   // runs after every change of the state.
-  CartDiscountController(WidgetRef& ref, std::optional<QString> cartId, CartDiscountViews views,
+  CartDiscountController(WidgetRef& ref, std::optional<CartId> cartId, CartDiscountViews views,
                          std::function<void()> changed);
 
   bool busy() const { return busy_; }
@@ -52,7 +52,7 @@ class CartDiscountController {
   void changed();
 
   WidgetRef& ref_;
-  std::optional<QString> cartId_;
+  std::optional<CartId> cartId_;
   CartDiscountViews views_;
   std::function<void()> changed_;
   bool busy_ = false;

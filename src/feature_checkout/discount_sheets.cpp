@@ -122,7 +122,7 @@ void DiscountSheet::rebuild() {
 // ---- the cart discount sheet ----------------------------------------------------------------------
 
 QCoro::Task<bool> showCartDiscountSheet(QWidget* context, WidgetRef& ref, QString currency,
-                                        QList<DiscountView> discounts, std::optional<QString> cartId) {
+                                        QList<DiscountView> discounts, std::optional<CartId> cartId) {
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
   const QPointer<QWidget> mounted(context);
   QCoro::Task<std::optional<CartDiscountView>> reading = readCartDiscount(ref, cartId);
@@ -140,7 +140,7 @@ QCoro::Task<bool> showCartDiscountSheet(QWidget* context, WidgetRef& ref, QStrin
 }
 
 CartDiscountSheet::CartDiscountSheet(KavroBridge& core, QList<DiscountView> discounts, CartDiscountView current,
-                                     QString currency, std::optional<QString> cartId, QWidget* parent)
+                                     QString currency, std::optional<CartId> cartId, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
       discounts_(std::move(discounts)),

@@ -67,14 +67,14 @@ class DiscountSheet : public QWidget {
 // discounts. True when a discount was applied or cleared; false when the cart's discount could not be
 // read, or the sheet closed without a change.
 QCoro::Task<bool> showCartDiscountSheet(QWidget* context, WidgetRef& ref, QString currency,
-                                        QList<DiscountView> discounts, std::optional<QString> cartId);
+                                        QList<DiscountView> discounts, std::optional<CartId> cartId);
 
 class CartDiscountSheet : public QWidget {
  public:
   // `discounts`: the active ones; `cartId`: none for the counter cart. The kinds offered are read
   // from `core` once, as the sheet is made.
   CartDiscountSheet(KavroBridge& core, QList<DiscountView> discounts, CartDiscountView current, QString currency,
-                    std::optional<QString> cartId, QWidget* parent = nullptr);
+                    std::optional<CartId> cartId, QWidget* parent = nullptr);
   ~CartDiscountSheet() override;
 
   // The kinds offered by the user's permissions (own or by a manager), in the sheet's order.
@@ -109,7 +109,7 @@ class CartDiscountSheet : public QWidget {
   QList<DiscountView> discounts_;
   CartDiscountView current_;
   QString currency_;
-  std::optional<QString> cartId_;
+  std::optional<CartId> cartId_;
   QStringList kinds_;
   QString kind_;
   std::optional<qint64> amount_;

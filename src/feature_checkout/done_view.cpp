@@ -287,7 +287,7 @@ void DoneSale::clear() {
   launch(runClear(*outcome_.tableId), "done view clear table");
 }
 
-QCoro::Task<> DoneSale::runClear(QString tableId) {
+QCoro::Task<> DoneSale::runClear(TableId tableId) {
   const AliveToken alive = ref_.alive();
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   QCoro::Task<std::optional<QString>> clearing = clearChargedTable(core, ref_.read(afterChargeStepsProvider), tableId);

@@ -125,7 +125,7 @@ class DoneSale : public QWidget {
   QCoro::Task<> awaitPrint(Future<PrintResult> printing);
   QCoro::Task<> checkSynced();
   QCoro::Task<> runReprint();
-  QCoro::Task<> runClear(QString tableId);
+  QCoro::Task<> runClear(TableId tableId);
 
   ChargeOutcome outcome_;
   Finish onFinish_;

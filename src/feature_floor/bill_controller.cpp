@@ -155,12 +155,12 @@ QCoro::Task<> BillController::addRound() {
   const AliveToken alive = alive_.token();
   const std::optional<TicketView> ticket = current();
   if (!ticket) co_return;
-  if (const std::optional<QString> tableId = ticket->tableId()) {
+  if (const std::optional<TableId> tableId = ticket->tableId()) {
     co_await views_.openTable(*tableId);
     co_return;
   }
   // A counter bill: the counter cart's next round joins this ticket while the selling page is open.
-  CartNotifier& counter = ref_.notifier(orderProvider).cartOf(std::nullopt);
+  CartNotifier& counter = ref_.notifier(orderProvider).cartOf(CartPlace::counter());
   const AliveToken cartAlive = counter.alive();
   counter.selectTicket(ticket->id());
   co_await views_.openCounter();
@@ -214,7 +214,7 @@ QCoro::Task<> BillController::move() {
   const AliveToken alive = alive_.token();
   const std::optional<TicketView> ticket = current();
   if (!ticket || !ticket->tableId()) co_return;
-  const QString from = *ticket->tableId();
+  const TableId from = *ticket->tableId();
   QCoro::Task<std::optional<TablePick>> picking =
       views_.pickTable({.currentTableId = from, .allowClear = false, .forMove = true});
   const std::optional<TablePick> pick = co_await std::move(picking);

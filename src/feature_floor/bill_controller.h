@@ -67,9 +67,9 @@ struct BillViews {
       askVoid;
   floor::FloorAsk confirm;
   std::function<QCoro::Task<std::optional<TablePick>>(TablePickerOptions options)> pickTable;
-  std::function<QCoro::Task<>(QString label, QString tableId)> history;
+  std::function<QCoro::Task<>(QString label, TableId tableId)> history;
   // The table's order page; the counter's selling page.
-  std::function<QCoro::Task<>(QString tableId)> openTable;
+  std::function<QCoro::Task<>(TableId tableId)> openTable;
   std::function<QCoro::Task<>()> openCounter;
   // Closes the page with its exit, when it can be closed.
   std::function<void(std::optional<BillExit> exit)> close;

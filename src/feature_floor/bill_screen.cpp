@@ -487,8 +487,8 @@ BillViews BillScreen::views() {
     return showKavroConfirm(this, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
   };
   v.pickTable = [this](TablePickerOptions options) { return showTablePickerSheet(this, ref_, std::move(options)); };
-  v.history = [this](QString label, QString tableId) { return showTableHistory(this, std::move(label), std::move(tableId)); };
-  v.openTable = [this](QString tableId) -> QCoro::Task<> {
+  v.history = [this](QString label, TableId tableId) { return showTableHistory(this, std::move(label), std::move(tableId)); };
+  v.openTable = [this](TableId tableId) -> QCoro::Task<> {
     QCoro::Task<std::optional<bool>> pushing =
         KavroPages::push<bool>(this, [id = std::move(tableId)]() -> QWidget* { return new TableOrderScreen(id); });
     co_await std::move(pushing);

@@ -137,7 +137,7 @@ FloorLayout layoutFloor(const QList<FloorTableStateView>& tables, std::optional<
   return l;
 }
 
-TableMoveRole roleOf(const FloorTableStateView& table, const std::optional<QString>& moveFromId, bool tappable) {
+TableMoveRole roleOf(const FloorTableStateView& table, const std::optional<TableId>& moveFromId, bool tappable) {
   if (!moveFromId) return tappable ? TableMoveRole::none : TableMoveRole::refused;
   if (table.id() == *moveFromId) return TableMoveRole::source;
   return tappable ? TableMoveRole::target : TableMoveRole::refused;
@@ -261,7 +261,7 @@ void FloorCanvas::rebuild() {
   layout_ = layoutFloor(inputs_.tables, section, width(), bounded_ ? std::optional<double>(height()) : std::nullopt);
   // One time and one live-ticket map for the whole build.
   const WallTime now = clock().wallNow();
-  const QHash<QString, TicketView> live = liveTicketsByTable(inputs_.tickets);
+  const QHash<TableId, TicketView> live = liveTicketsByTable(inputs_.tickets);
   QList<TableGlyphCanvas::Placed> glyphs;
   glyphs.reserve(layout_.placed.size());
   for (qsizetype i = 0; i < layout_.placed.size(); ++i) {

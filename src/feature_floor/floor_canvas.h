@@ -69,7 +69,7 @@ FloorLayout layoutFloor(const QList<FloorTableStateView>& tables, std::optional<
                         double availableWidth, std::optional<double> availableHeight);
 
 // A table's part in a move: the source whatever the tap test says, else target or refused by it.
-TableMoveRole roleOf(const FloorTableStateView& table, const std::optional<QString>& moveFromId, bool tappable);
+TableMoveRole roleOf(const FloorTableStateView& table, const std::optional<TableId>& moveFromId, bool tappable);
 
 // The grid's dots: every spacing from the drawing area's corner, strictly inside; none under 8.
 inline constexpr double kGridStep = 50;
@@ -84,8 +84,8 @@ struct FloorCanvasInputs {
   std::function<void(const FloorTableStateView&)> onTap{};
   std::function<bool(const FloorTableStateView&)> canTap{};  // none: every table
   std::function<void(const FloorTableStateView&)> onBlockedTap{};
-  std::optional<QString> selectedId{};
-  std::optional<QString> moveFromId{};
+  std::optional<TableId> selectedId{};
+  std::optional<TableId> moveFromId{};
   bool interactive = false;
   std::optional<QString> fitLabel{};
 };

@@ -18,7 +18,7 @@ const QString kDot = QStringLiteral(" · ");
 
 }  // namespace
 
-std::optional<FloorTableStateView> floorTableIn(const FloorState& floor, const QString& id) {
+std::optional<FloorTableStateView> floorTableIn(const FloorState& floor, const TableId& id) {
   return floor.table(id);
 }
 
@@ -78,7 +78,7 @@ void FloorController::cancelMove() {
   changed();
 }
 
-void FloorController::selectTable(const QString& id) {
+void FloorController::selectTable(const TableId& id) {
   selectedTable_ = id;
   changed();
 }
@@ -141,7 +141,7 @@ QCoro::Task<> FloorController::onTable(FloorTableStateView table) {
   QCoro::Task<std::optional<HeldOrders::Opened>> resuming = ref_.notifier(draftsProvider).resumeDraft(*table.heldDraftId());
   const std::optional<HeldOrders::Opened> opened = co_await std::move(resuming);
   if (!alive || !opened) co_return;
-  co_await views_.openTable(opened->tableId.value_or(table.id()));
+  co_await views_.openTable(opened->place.table().value_or(table.id()));
 }
 
 QCoro::Task<> FloorController::perform(FloorAction action, FloorTableStateView table, std::optional<int> covers,
@@ -209,7 +209,7 @@ QCoro::Task<> FloorController::perform(FloorAction action, FloorTableStateView t
   if (alive) changed();
 }
 
-QCoro::Task<> FloorController::inspect(QString tableId, bool walkIn) {
+QCoro::Task<> FloorController::inspect(TableId tableId, bool walkIn) {
   const AliveToken alive = alive_.token();
   QCoro::Task<std::optional<FloorActionPick>> sheet = views_.inspect(tableId, walkIn);
   const std::optional<FloorActionPick> pick = co_await std::move(sheet);
@@ -279,7 +279,7 @@ QCoro::Task<> FloorController::confirmUnseat(FloorTableStateView table) {
   if (co_await std::move(asking) && hubAlive) launch(hub->unseatTable(table.id()), "unseat");
 }
 
-QCoro::Task<std::optional<TicketView>> FloorController::liveTicketLoading(QString tableId) {
+QCoro::Task<std::optional<TicketView>> FloorController::liveTicketLoading(TableId tableId) {
   TicketsNotifier& tickets = ref_.notifier(ticketsProvider);
   std::optional<TicketView> ticket = liveTicketOf(tableId, tickets.state().openTickets);
   if (ticket) co_return ticket;
@@ -303,7 +303,7 @@ QCoro::Task<> FloorController::chargeOn(FloorTableStateView table) {
   co_await std::move(charging);
 }
 
-QCoro::Task<> FloorController::openBillOn(QString tableId) {
+QCoro::Task<> FloorController::openBillOn(TableId tableId) {
   const AliveToken alive = alive_.token();
   QCoro::Task<std::optional<TicketView>> looking = liveTicketLoading(tableId);
   const std::optional<TicketView> ticket = co_await std::move(looking);

@@ -51,7 +51,7 @@ FloorDerived deriveFloor(const TicketsState& tickets, const FloorState& floor, c
                          WallTime now);
 
 // The table of that id in the floor's layout, none without a layout or such a table.
-std::optional<FloorTableStateView> floorTableIn(const FloorState& floor, const QString& id);
+std::optional<FloorTableStateView> floorTableIn(const FloorState& floor, const TableId& id);
 
 // An action the inspector reported, with the covers chosen and whether the order is taken after seating.
 struct FloorActionPick {
@@ -68,7 +68,7 @@ struct FloorViews {
   std::function<bool()> tablet;
   FloorAsk confirm;
   // The inspector in a sheet: the action tapped, none when dismissed or the table has gone.
-  std::function<QCoro::Task<std::optional<FloorActionPick>>(QString tableId, bool walkIn)> inspect;
+  std::function<QCoro::Task<std::optional<FloorActionPick>>(TableId tableId, bool walkIn)> inspect;
   // The arrivals, following the hub; a row's no-show goes to `noShow` and leaves the sheet open.
   std::function<QCoro::Task<std::optional<BookingView>>(std::optional<QString> subtitle,
                                                         std::function<void(QString bookingId)> noShow)>
@@ -83,8 +83,8 @@ struct FloorViews {
   // Why the ticket is voided; none when the sheet was closed without a void.
   std::function<QCoro::Task<std::optional<VoidTicketResult>>(TicketView ticket)> askVoid;
   // The table's order page.
-  std::function<QCoro::Task<>(QString tableId)> openTable;
-  std::function<QCoro::Task<>(QString label, QString tableId)> history;
+  std::function<QCoro::Task<>(TableId tableId)> openTable;
+  std::function<QCoro::Task<>(QString label, TableId tableId)> history;
 };
 
 class FloorController {
@@ -95,9 +95,9 @@ class FloorController {
   bool teller() const { return teller_; }
   std::optional<FloorView> view() const { return view_; }
   const std::optional<QString>& selectedSection() const { return selectedSection_; }
-  const std::optional<QString>& selectedTable() const { return selectedTable_; }
-  const std::optional<QString>& movingFrom() const { return movingFrom_; }
-  const std::optional<QString>& walkInTable() const { return walkInTable_; }
+  const std::optional<TableId>& selectedTable() const { return selectedTable_; }
+  const std::optional<TableId>& movingFrom() const { return movingFrom_; }
+  const std::optional<TableId>& walkInTable() const { return walkInTable_; }
   std::optional<FloorUrgency> urgencyFilter() const { return urgencyFilter_; }
   const FloorDerived& derived() const { return derived_; }
 
@@ -109,7 +109,7 @@ class FloorController {
   void chooseSection(const QString& id);  // drops the urgency filter
   void toggleUrgency(FloorUrgency urgency);
   void cancelMove();
-  void selectTable(const QString& id);
+  void selectTable(const TableId& id);
   void closeTable();  // back to the worklist
 
   // The hub's first load then a floor sync; the floor and ticket ticks while `ref` lives.
@@ -128,15 +128,15 @@ class FloorController {
   QCoro::Task<> openWaitlist();
 
  private:
-  QCoro::Task<> inspect(QString tableId, bool walkIn);
+  QCoro::Task<> inspect(TableId tableId, bool walkIn);
   QCoro::Task<> fulfill(TransferQueueView entry);
   QCoro::Task<> confirmCancelTransfer(QString entryId);
   QCoro::Task<> confirmUnseat(FloorTableStateView table);
   QCoro::Task<> chargeOn(FloorTableStateView table);
-  QCoro::Task<> openBillOn(QString tableId);
+  QCoro::Task<> openBillOn(TableId tableId);
   QCoro::Task<> openBill(TicketId ticketId);
   QCoro::Task<> voidBill(TicketView ticket);
-  QCoro::Task<std::optional<TicketView>> liveTicketLoading(QString tableId);
+  QCoro::Task<std::optional<TicketView>> liveTicketLoading(TableId tableId);
   QString w(const QString& key);
   void changed();
 
@@ -146,9 +146,9 @@ class FloorController {
   std::function<void()> changed_;
   std::optional<QString> selectedSection_;
   std::optional<FloorView> view_;
-  std::optional<QString> movingFrom_;
-  std::optional<QString> selectedTable_;
-  std::optional<QString> walkInTable_;
+  std::optional<TableId> movingFrom_;
+  std::optional<TableId> selectedTable_;
+  std::optional<TableId> walkInTable_;
   std::optional<FloorUrgency> urgencyFilter_;
   FloorDerived derived_;
   AliveGuard alive_;

@@ -48,11 +48,11 @@ void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge
   in.formatTime = [core](const QString& stamp) { return core->formatTime(stamp, TimeStyle::time); };
   in.onAction = std::move(onAction);
   in.onClose = std::move(onClose);
-  detail.setObjectName(QStringLiteral("floor.detail.") + table.id());
+  detail.setObjectName(QStringLiteral("floor.detail.") + table.id().wire());
   detail.setInputs(std::move(in));
 }
 
-FloorDetailSheetBody::FloorDetailSheetBody(QPointer<QWidget> page, QString tableId, bool walkIn, bool canCharge,
+FloorDetailSheetBody::FloorDetailSheetBody(QPointer<QWidget> page, TableId tableId, bool walkIn, bool canCharge,
                                            std::shared_ptr<std::optional<FloorActionPick>> out)
     : page_(std::move(page)), id_(std::move(tableId)), walkIn_(walkIn), canCharge_(canCharge), out_(std::move(out)) {
   auto* column = new QVBoxLayout(this);
@@ -78,7 +78,7 @@ void FloorDetailSheetBody::rebuild() {
       nullptr);
 }
 
-QCoro::Task<std::optional<FloorActionPick>> showFloorDetailSheet(QWidget* page, QString tableId, bool walkIn,
+QCoro::Task<std::optional<FloorActionPick>> showFloorDetailSheet(QWidget* page, TableId tableId, bool walkIn,
                                                                 bool canCharge) {
   auto reported = std::make_shared<std::optional<FloorActionPick>>();
   SheetBuilder body = [page = QPointer<QWidget>(page), tableId, walkIn, canCharge, reported]() -> QWidget* {

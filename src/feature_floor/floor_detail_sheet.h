@@ -37,14 +37,14 @@ void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge
 // action is written to `out` and closes the sheet.
 class FloorDetailSheetBody : public QWidget {
  public:
-  FloorDetailSheetBody(QPointer<QWidget> page, QString tableId, bool walkIn, bool canCharge,
+  FloorDetailSheetBody(QPointer<QWidget> page, TableId tableId, bool walkIn, bool canCharge,
                        std::shared_ptr<std::optional<FloorActionPick>> out);
 
  private:
   void rebuild();
 
   QPointer<QWidget> page_;
-  QString id_;
+  TableId id_;
   bool walkIn_;
   bool canCharge_;
   std::shared_ptr<std::optional<FloorActionPick>> out_;
@@ -53,7 +53,7 @@ class FloorDetailSheetBody : public QWidget {
 };
 
 // The inspector of `tableId` in a hugging sheet over `page`: the action tapped, none when dismissed.
-QCoro::Task<std::optional<FloorActionPick>> showFloorDetailSheet(QWidget* page, QString tableId, bool walkIn,
+QCoro::Task<std::optional<FloorActionPick>> showFloorDetailSheet(QWidget* page, TableId tableId, bool walkIn,
                                                                 bool canCharge);
 
 }  // namespace floor

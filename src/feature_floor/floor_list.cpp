@@ -92,8 +92,8 @@ std::optional<Duration> FloorTableModel::seatedForOf(const FloorTableStateView& 
   return floor::seatedFor(table, ticket, time);
 }
 
-QHash<QString, TicketView> liveTicketsByTable(const QList<TicketView>& tickets) {
-  QHash<QString, TicketView> byTable;
+QHash<TableId, TicketView> liveTicketsByTable(const QList<TicketView>& tickets) {
+  QHash<TableId, TicketView> byTable;
   for (const TicketView& t : tickets)
     if (t.tableId() && isLiveTicket(t) && !byTable.contains(*t.tableId())) byTable.insert(*t.tableId(), t);
   return byTable;
@@ -115,7 +115,7 @@ QString naturalLabel(const QString& label) {
 }
 
 QList<FloorRow> buildFloorRows(WallTime now, const QList<FloorTableStateView>& tables,
-                               const std::function<std::optional<TicketView>(const QString&)>& ticketOf) {
+                               const std::function<std::optional<TicketView>(const TableId&)>& ticketOf) {
   struct Keyed {
     FloorRow row;
     std::optional<Duration> seated;
@@ -147,8 +147,8 @@ QList<FloorRow> buildFloorRows(WallTime now, const QList<FloorTableStateView>& t
 }
 
 QList<FloorRow> buildFloorRows(WallTime now, const QList<FloorTableStateView>& tables, const QList<TicketView>& tickets) {
-  const QHash<QString, TicketView> live = liveTicketsByTable(tickets);
-  return buildFloorRows(now, tables, [&live](const QString& id) -> std::optional<TicketView> {
+  const QHash<TableId, TicketView> live = liveTicketsByTable(tickets);
+  return buildFloorRows(now, tables, [&live](const TableId& id) -> std::optional<TicketView> {
     const auto it = live.constFind(id);
     if (it == live.constEnd()) return std::nullopt;
     return *it;

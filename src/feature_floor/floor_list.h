@@ -94,7 +94,7 @@ struct FloorRow {
 
 // The first live ticket of each table, made once per build so every table finds its own without a
 // search of the list.
-QHash<QString, TicketView> liveTicketsByTable(const QList<TicketView>& tickets);
+QHash<TableId, TicketView> liveTicketsByTable(const QList<TicketView>& tickets);
 
 // The key labels sort by: a trimmed label's prefix and rest in lower case around its first run of ASCII
 // digits padded to six ("T2" is "t000002"); a label without digits is its lower case.
@@ -103,7 +103,7 @@ QString naturalLabel(const QString& label);
 // The rows sorted by urgency, then (occupied rows) the longest occupied first with unknown times last,
 // then the natural label; ties keep the given order.
 QList<FloorRow> buildFloorRows(WallTime now, const QList<FloorTableStateView>& tables,
-                               const std::function<std::optional<TicketView>(const QString&)>& ticketOf);
+                               const std::function<std::optional<TicketView>(const TableId&)>& ticketOf);
 QList<FloorRow> buildFloorRows(WallTime now, const QList<FloorTableStateView>& tables, const QList<TicketView>& tickets);
 
 // Rows to act on, in order: food ready, to clear, reserved, and seated for 45 minutes or more.

@@ -208,22 +208,22 @@ void FloorListView::rebuild() {
     static_cast<GroupCount*>(header->findChild<QWidget*>(QStringLiteral("floor.group_count")))
         ->setCount(int(group.rows.size()));
     auto* rows = static_cast<KeyedChildren*>(box->findChild<QWidget*>(QStringLiteral("floor.group_rows")));
-    QStringList ids;
+    QList<TableId> ids;
     for (const FloorRow& r : group.rows) ids << r.table.id();
     keepTableRows(rows, QStringLiteral("floor.rowslot."), ids, [&](qsizetype i, KavroListRow* row) {
       const FloorRow& r = group.rows[i];
-      row->setObjectName(QStringLiteral("floor.row.") + r.table.id());
+      row->setObjectName(QStringLiteral("floor.row.") + r.table.id().wire());
       row->setAccessibleName(r.table.label() + QStringLiteral(" · ") + groupTitle(group.urgency, inputs_.words));
       row->setData(rowData(r, group.urgency));
     });
   }
 }
 
-void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QStringList& tableIds,
+void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QList<TableId>& tableIds,
                    const std::function<void(qsizetype index, KavroListRow* row)>& fill) {
   QList<KeyedChild> keyed;
-  for (const QString& id : tableIds)
-    keyed << KeyedChild{keyPrefix + id, [] {
+  for (const TableId& id : tableIds)
+    keyed << KeyedChild{keyPrefix + id.wire(), [] {
                           auto* slot = new QWidget;
                           auto* column = new QVBoxLayout(slot);
                           column->setContentsMargins(0, 0, 0, 0);

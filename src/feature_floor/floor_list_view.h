@@ -45,7 +45,7 @@ QScrollArea* fillWithVerticalScroll(QWidget* host);
 
 // Rows of tables kept by table across builds, each under a hairline that only the first hides: sets
 // `rows` to one row per table id (prefixed `keyPrefix`) and gives each, in order, to `fill`.
-void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QStringList& tableIds,
+void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QList<TableId>& tableIds,
                    const std::function<void(qsizetype index, KavroListRow* row)>& fill);
 
 struct FloorListInputs {
@@ -57,8 +57,8 @@ struct FloorListInputs {
   bool canCharge = false;
   std::function<void(const FloorTableStateView&)> onTap{};
   std::function<void(FloorAction, const FloorTableStateView&)> onAction{};
-  std::optional<QString> moveSourceId{};
-  std::optional<QString> selectedId{};
+  std::optional<TableId> moveSourceId{};
+  std::optional<TableId> selectedId{};
 };
 
 class FloorListView : public QWidget {

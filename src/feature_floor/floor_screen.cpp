@@ -62,7 +62,7 @@ QCoro::Task<bool> openBillPage(QWidget* context, TicketId ticketId, bool canChar
   co_return exit == BillExit::tableActions;
 }
 
-QCoro::Task<> openTablePage(QWidget* context, QString tableId) {
+QCoro::Task<> openTablePage(QWidget* context, TableId tableId) {
   QCoro::Task<std::optional<bool>> page =
       KavroPages::push<bool>(context, [tableId] { return new TableOrderScreen(tableId); });
   co_await std::move(page);
@@ -177,7 +177,7 @@ FloorViews FloorScreen::views() {
   v.confirm = [this](QString cancel, QString confirm, QString title, std::optional<QString> body) {
     return showKavroConfirm(this, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
   };
-  v.inspect = [this](QString tableId, bool walkIn) {
+  v.inspect = [this](TableId tableId, bool walkIn) {
     return showFloorDetailSheet(this, std::move(tableId), walkIn, controller_->teller());
   };
   v.pickArrival = [this](std::optional<QString> subtitle, std::function<void(QString)> noShow) {
@@ -192,8 +192,8 @@ FloorViews FloorScreen::views() {
   };
   v.openBill = [this](TicketId ticketId) { return openBillPage(this, std::move(ticketId), controller_->teller()); };
   v.askVoid = [this](TicketView ticket) { return showWaiterVoidSheet(this, std::move(ticket), std::nullopt); };
-  v.openTable = [this](QString tableId) { return openTablePage(this, std::move(tableId)); };
-  v.history = [this](QString label, QString tableId) {
+  v.openTable = [this](TableId tableId) { return openTablePage(this, std::move(tableId)); };
+  v.history = [this](QString label, TableId tableId) {
     return showTableHistory(this, std::move(label), std::move(tableId));
   };
   return v;
@@ -352,7 +352,7 @@ void FloorScreen::rebuildChips() {
 void FloorScreen::rebuildBody(const OrderState& state, const TicketsState& tickets, const FloorState& floorNow,
                               WallTime now) {
   const FloorDerived& derived = controller_->derived();
-  const std::optional<QString>& movingFrom = controller_->movingFrom();
+  const std::optional<TableId>& movingFrom = controller_->movingFrom();
   const bool hasTables = derived.hasTables;
   noLayout_->setVisible(!hasTables);
   noLayout_->title()->setText(w(QStringLiteral("floor.no_layout_title")));
@@ -371,7 +371,7 @@ void FloorScreen::rebuildBody(const OrderState& state, const TicketsState& ticke
   const bool empty = hasTables && derived.shown.isEmpty();
   emptySection_->setVisible(empty);
   const bool listView = *controller_->view() == FloorView::list;
-  const std::optional<QString> selected = tablet() ? controller_->selectedTable() : std::nullopt;
+  const std::optional<TableId> selected = tablet() ? controller_->selectedTable() : std::nullopt;
   // Another section cross-fades on the plan.
   const bool planShown = hasTables && !empty && !listView;
   if (planShown && shownSection_ && *shownSection_ != derived.active) fadeFromSnapshot(canvas_, kSectionFade);
@@ -428,7 +428,7 @@ void FloorScreen::rebuildBody(const OrderState& state, const TicketsState& ticke
     const std::optional<FloorTableStateView> table =
         controller_->selectedTable() ? floorTableIn(floorNow, *controller_->selectedTable()) : std::nullopt;
     // The worklist and each table's inspector cross-fade into one another.
-    const QString panelKey = table ? table->id() : QString();
+    const QString panelKey = table ? table->id().wire() : QString();
     if (panelKey_ && *panelKey_ != panelKey) fadeFromSnapshot(panel_, kPanelFade);
     panelKey_ = panelKey;
     worklist_->setVisible(!table);

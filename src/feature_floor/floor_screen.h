@@ -51,9 +51,9 @@ class FloorScreen : public QWidget {
   FloorController& controller() { return *controller_; }
   bool teller() const { return controller_->teller(); }
   std::optional<FloorView> view() const { return controller_->view(); }
-  const std::optional<QString>& selectedTable() const { return controller_->selectedTable(); }
-  const std::optional<QString>& movingFrom() const { return controller_->movingFrom(); }
-  const std::optional<QString>& walkInTable() const { return controller_->walkInTable(); }
+  const std::optional<TableId>& selectedTable() const { return controller_->selectedTable(); }
+  const std::optional<TableId>& movingFrom() const { return controller_->movingFrom(); }
+  const std::optional<TableId>& walkInTable() const { return controller_->walkInTable(); }
   std::optional<FloorUrgency> urgencyFilter() const { return controller_->urgencyFilter(); }
   const FloorDerived& derived() const { return controller_->derived(); }
   FloorCanvas* canvas() const { return canvas_; }

@@ -169,7 +169,7 @@ void TableGlyphCanvas::setGlyphs(QList<Placed> glyphs) {
   std::vector<std::unique_ptr<Item>> next;
   next.reserve(size_t(glyphs.size()));
   for (Placed& placed : glyphs) {
-    const QString id = placed.inputs.table.id();
+    const QString id = placed.inputs.table.id().wire();  // the node's key and name
     std::unique_ptr<Item> item;
     for (auto& old : items_)
       if (old && old->id == id) {

@@ -51,6 +51,8 @@ class TableGlyphCanvas : public QWidget {
   // all of which it must cover (the canvas is opaque while it has one).
   void setUnderlay(std::function<void(QPainter&, const QRectF& exposed)> underlay);
 
+  // Tables are keyed here by their id's text, the name their nodes carry for assistive technology and
+  // the probes below go by; the tables come in and their taps go out as records and callbacks.
   // The table under a point in widget coordinates, the topmost one first.
   std::optional<QString> glyphAt(const QPointF& point) const;
   // A table's drawing, its rectangle on the widget (overhang included), its pulse and paint count.

@@ -23,7 +23,7 @@ QString tableHistoryErrorKey(const KavroError& error) {
   return QStringLiteral("err.generic");
 }
 
-QCoro::Task<TableHistoryRead> readTableHistory(std::shared_ptr<KavroBridge> core, QString tableId) {
+QCoro::Task<TableHistoryRead> readTableHistory(std::shared_ptr<KavroBridge> core, TableId tableId) {
   TableHistoryRead read;
   try {
     read.history = co_await core->tableHistory(tableId);

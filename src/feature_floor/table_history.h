@@ -23,6 +23,6 @@ struct TableHistoryRead {
   std::optional<TableHistoryView> history;
   QString errorKey;
 };
-QCoro::Task<TableHistoryRead> readTableHistory(std::shared_ptr<KavroBridge> core, QString tableId);
+QCoro::Task<TableHistoryRead> readTableHistory(std::shared_ptr<KavroBridge> core, TableId tableId);
 
 }  // namespace kavro

@@ -76,7 +76,7 @@ QWidget* figure(const QString& key, const QString& label, const QString& value) 
 
 }  // namespace
 
-TableHistorySheet::TableHistorySheet(QString tableId, QString label, QWidget* parent)
+TableHistorySheet::TableHistorySheet(TableId tableId, QString label, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), tableId_(std::move(tableId)), label_(std::move(label)) {
   setObjectName(QStringLiteral("table-history"));
   auto* column = new QVBoxLayout(this);
@@ -212,7 +212,7 @@ QWidget* TableHistorySheet::bodyFor(KavroBridge& core, const QString& currency) 
   return scroll;
 }
 
-QCoro::Task<> showTableHistory(QWidget* context, QString label, QString tableId) {
+QCoro::Task<> showTableHistory(QWidget* context, QString label, TableId tableId) {
   SheetBuilder build = [label, tableId]() -> QWidget* { return new TableHistorySheet(tableId, label); };
   const SheetOptions options{.size = SheetSize::large};
   co_await showKavroSheet<bool>(context, std::move(build), options);

@@ -35,7 +35,7 @@ SittingRowText sittingRowText(KavroBridge& core, const TableSittingView& sitting
 
 class TableHistorySheet : public QWidget {
  public:
-  TableHistorySheet(QString tableId, QString label, QWidget* parent = nullptr);
+  TableHistorySheet(TableId tableId, QString label, QWidget* parent = nullptr);
   ~TableHistorySheet() override;
 
   bool isLoading() const { return loading_; }
@@ -50,7 +50,7 @@ class TableHistorySheet : public QWidget {
   QWidget* bodyFor(KavroBridge& core, const QString& currency);
 
   WidgetRef ref_;
-  QString tableId_;
+  TableId tableId_;
   QString label_;
   bool loading_ = true;
   std::optional<TableHistoryView> history_;
@@ -62,6 +62,6 @@ class TableHistorySheet : public QWidget {
 };
 
 // A large sheet over `context` showing the history of the table; completes when it closes.
-QCoro::Task<> showTableHistory(QWidget* context, QString label, QString tableId);
+QCoro::Task<> showTableHistory(QWidget* context, QString label, TableId tableId);
 
 }  // namespace kavro

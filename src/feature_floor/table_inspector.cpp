@@ -594,7 +594,7 @@ void FloorWorklist::rebuild() {
   header_->setLabel(tr(QStringLiteral("floor.needs_attention")));
   count_->setText(KavroFormat::ltr(QString::number(inputs_.rows.size())));
   count_->setColor(KavroColors::of(this).textMuted);
-  QStringList ids;
+  QList<TableId> ids;
   for (const FloorRow& r : inputs_.rows) ids << r.table.id();
   keepTableRows(rows_, QStringLiteral("floor.worklist.slot."), ids, [&](qsizetype i, KavroListRow* row) {
     const FloorRow& r = inputs_.rows[i];
@@ -616,7 +616,7 @@ void FloorWorklist::rebuild() {
     data.onTap = [on = inputs_.onOpen, table] {
       if (on) on(table);
     };
-    row->setObjectName(QStringLiteral("floor.worklist.") + table.id());
+    row->setObjectName(QStringLiteral("floor.worklist.") + table.id().wire());
     row->setData(std::move(data));
   });
 }

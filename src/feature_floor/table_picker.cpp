@@ -31,7 +31,7 @@ namespace floor {
 
 namespace {
 
-std::optional<FloorTableStateView> tableById(const QList<FloorTableStateView>& tables, const QString& id) {
+std::optional<FloorTableStateView> tableById(const QList<FloorTableStateView>& tables, const TableId& id) {
   for (const FloorTableStateView& t : tables)
     if (t.id() == id) return t;
   return std::nullopt;
@@ -44,19 +44,19 @@ FloorUrgency urgencyWithTicket(const FloorTableStateView& table, const QList<Tic
 
 }  // namespace
 
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+bool tableIsMoveTarget(const FloorTableStateView& table, const TableId& fromId,
                        const QList<TicketView>& tickets, WallTime now) {
   if (table.id() == fromId) return false;
   const FloorUrgency urgency = urgencyWithTicket(table, tickets, now);
   return urgency != FloorUrgency::needsClearing && urgency != FloorUrgency::reserved;
 }
 
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+bool tableIsMoveTarget(const FloorTableStateView& table, const TableId& fromId,
                        const QList<TicketView>& tickets) {
   return tableIsMoveTarget(table, fromId, tickets, clock().wallNow());
 }
 
-std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QString& fromId,
+std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const TableId& fromId,
                                       const QList<TicketView>& tickets, WallTime now) {
   if (table.id() == fromId) return QStringLiteral("err.move_same");
   if (tableIsMoveTarget(table, fromId, tickets, now)) return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QS
 }
 
 QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, QList<TicketView> tickets, FloorAsk ask,
-                            QString fromId, QString toId) {
+                            TableId fromId, TableId toId) {
   const AliveToken hubAlive = hub.alive();
   const AliveToken floorAlive = floorHub.alive();
   const QList<FloorTableStateView> tables =
@@ -102,7 +102,7 @@ QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, QList<T
   co_return true;
 }
 
-QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId) {
+QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, TableId fromId, TableId toId) {
   // Asked before the move's first wait, while the caller's context is sure to be there.
   FloorAsk ask = [context](QString cancel, QString confirm, QString title, std::optional<QString> body) {
     return showKavroConfirm(context, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
@@ -112,7 +112,7 @@ QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QS
 }
 
 std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,
-                                          const std::optional<QString>& currentTableId) {
+                                          const std::optional<TableId>& currentTableId) {
   if (currentTableId)
     if (const std::optional<FloorTableStateView> current = tableById(layout.tables(), *currentTableId))
       if (current->sectionId() && !current->sectionId()->isEmpty()) return current->sectionId();
@@ -123,7 +123,7 @@ std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,
 bool pickerCanTap(const FloorTableStateView& table, const TablePickerOptions& options,
                   const QList<TicketView>& tickets, WallTime now) {
   if (options.forMove)
-    return tableIsMoveTarget(table, options.currentTableId.value_or(QString()), tickets, now);
+    return tableIsMoveTarget(table, options.currentTableId.value_or(TableId()), tickets, now);
   if (options.currentTableId && table.id() == *options.currentTableId) return true;
   return urgencyWithTicket(table, tickets, now) == FloorUrgency::free;
 }

@@ -30,12 +30,12 @@ QCoro::Task<std::optional<TablePick>> showTablePickerSheet(QWidget* context, Wid
 namespace floor {
 
 // Free, seated and food-ready tables other than the source take a party.
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+bool tableIsMoveTarget(const FloorTableStateView& table, const TableId& fromId,
                        const QList<TicketView>& tickets, WallTime now);
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+bool tableIsMoveTarget(const FloorTableStateView& table, const TableId& fromId,
                        const QList<TicketView>& tickets);
 // Why a table cannot take the party ("err.move_same", "err.move_dirty", "err.move_booked"), or none.
-std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QString& fromId,
+std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const TableId& fromId,
                                       const QList<TicketView>& tickets, WallTime now);
 
 // Asks a yes-or-no question (cancel label, confirm label, title, body): true when confirmed.
@@ -45,13 +45,13 @@ using FloorAsk = std::function<QCoro::Task<bool>(QString cancelLabel, QString co
 // Moves the party at `fromId` to `toId`, asking first when that table is taken (a swap); a move that
 // went through offers an undo for 5 s. The hub's state is read once, at the start.
 QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, QList<TicketView> tickets, FloorAsk ask,
-                            QString fromId, QString toId);
+                            TableId fromId, TableId toId);
 // The same, asking in a confirmation over `context`.
-QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId);
+QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, TableId fromId, TableId toId);
 
 // The section the picker opens on: the current table's, else the layout's first; none without sections.
 std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,
-                                          const std::optional<QString>& currentTableId);
+                                          const std::optional<TableId>& currentTableId);
 // Whether the picker lets a table be tapped.
 bool pickerCanTap(const FloorTableStateView& table, const TablePickerOptions& options,
                   const QList<TicketView>& tickets, WallTime now);

@@ -62,12 +62,12 @@ QString pickDetailsLine(const ComboPickInput& pick, const QList<ItemAddonView>& 
 
 // ---- the controller -------------------------------------------------------------------------------
 
-ComboController::ComboController(WidgetRef& ref, ComboDetail detail, ComboDraft draft, std::optional<QString> tableId,
+ComboController::ComboController(WidgetRef& ref, ComboDetail detail, ComboDraft draft, CartPlace place,
                                  ComboViews views, std::function<void()> changed)
     : ref_(ref),
       detail_(std::move(detail)),
       draft_(std::move(draft)),
-      tableId_(std::move(tableId)),
+      place_(std::move(place)),
       views_(std::move(views)),
       changed_(std::move(changed)) {
   for (const ComboPickInput& p : draft_.picks()) picks_.append({nextSerial_++, p});
@@ -244,7 +244,7 @@ QCoro::Task<> ComboController::requoteTask() {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   OrderNotifier* hub = &ref_.notifier(orderProvider);
   const AliveToken hubAlive = hub->alive();
-  const std::optional<QString> cartId = tableId_;
+  const std::optional<CartId> cartId = place_.cart();
   const QString comboId = detail_.id();
   const QList<ComboPickInput> asked = picks();
   const qint64 qty = qty_;
@@ -285,7 +285,7 @@ void ComboController::save(const QString& note) {
 
 QCoro::Task<> ComboController::saveTask(std::optional<QString> note) {
   const AliveToken alive = alive_.token();
-  const QPointer<CartNotifier> cart = &ref_.notifier(cartProvider(tableId_));
+  const QPointer<CartNotifier> cart = &ref_.notifier(cartProvider(place_));
   QCoro::Task<bool> saving = cart->saveCombo(detail_.id(), note, picks(), qty_, draft_.lineKey());
   const bool ok = co_await std::move(saving);
   if (!alive) co_return;
@@ -328,7 +328,7 @@ QCoro::Task<> ComboController::customiseTask(quint64 serial) {
   addonNames_.insert(input.itemId(), addons);
   changed();
   QCoro::Task<std::optional<ComboPickInput>> sheet =
-      views_.customise(ItemSheetArgs::make(input, tableId_, *item, addons, groups, std::nullopt));
+      views_.customise(ItemSheetArgs::make(input, place_, *item, addons, groups, std::nullopt));
   const std::optional<ComboPickInput> customised = co_await std::move(sheet);
   // A dismissed sheet keeps the plain pick; a pick changed meanwhile is a new pick and keeps its own.
   if (alive && customised) replace(serial, *customised);
@@ -348,9 +348,9 @@ QCoro::Task<MealDraft> mealFrom(std::shared_ptr<KavroBridge> core, QCoro::Task<C
 
 }  // namespace
 
-QCoro::Task<MealDraft> lineMealDraft(WidgetRef& ref, std::optional<QString> tableId, QString lineKey) {
+QCoro::Task<MealDraft> lineMealDraft(WidgetRef& ref, CartPlace place, QString lineKey) {
   const std::shared_ptr<KavroBridge> core = bridge(ref);
-  QCoro::Task<MealDraft> meal = mealFrom(core, core->cartMakeItAMeal(tableId, lineKey));
+  QCoro::Task<MealDraft> meal = mealFrom(core, core->cartMakeItAMeal(place.cart(), lineKey));
   co_return co_await std::move(meal);
 }
 

@@ -16,6 +16,7 @@
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/latest_call.h"
 #include "feature_items/item_config.h"
+#include "records/cart_place.h"
 #include "toolkit/alive.h"
 
 namespace kavro {
@@ -56,7 +57,7 @@ class ComboController {
 
   // `ref` reaches the hub and outlives the controller; `changed` runs after every change the sheet
   // shows (the sheet builds again in the next frame).
-  ComboController(WidgetRef& ref, ComboDetail detail, ComboDraft draft, std::optional<QString> tableId,
+  ComboController(WidgetRef& ref, ComboDetail detail, ComboDraft draft, CartPlace place,
                   ComboViews views, std::function<void()> changed);
   ~ComboController();
   ComboController(const ComboController&) = delete;
@@ -64,7 +65,7 @@ class ComboController {
 
   const ComboDetail& detail() const { return detail_; }
   const ComboDraft& draft() const { return draft_; }
-  const std::optional<QString>& tableId() const { return tableId_; }
+  const CartPlace& place() const { return place_; }
   QList<ComboPickInput> picks() const;
   const QList<ComboPick>& pickList() const { return picks_; }
   QList<ComboPick> picksOf(const QString& slotId) const;
@@ -113,7 +114,7 @@ class ComboController {
   WidgetRef& ref_;
   ComboDetail detail_;
   ComboDraft draft_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   ComboViews views_;
   std::function<void()> changed_;
   QList<ComboPick> picks_;
@@ -128,13 +129,13 @@ class ComboController {
   AliveGuard alive_;
 };
 
-// The meal an item becomes: a cart line's (`lineKey` on `tableId`'s cart), else the item as configured;
+// The meal an item becomes: a cart line's (`lineKey` on `place`'s cart), else the item as configured;
 // the core's refusal as the person reads it in its place.
 struct MealDraft {
   std::optional<ComboDraft> draft;
   std::optional<QString> refusal;
 };
-QCoro::Task<MealDraft> lineMealDraft(WidgetRef& ref, std::optional<QString> tableId, QString lineKey);
+QCoro::Task<MealDraft> lineMealDraft(WidgetRef& ref, CartPlace place, QString lineKey);
 QCoro::Task<MealDraft> itemMealDraft(WidgetRef& ref, QString itemId, ItemConfigState config,
                                      std::optional<QString> notes);
 

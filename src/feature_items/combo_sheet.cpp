@@ -62,7 +62,7 @@ QCoro::Task<std::optional<ComboPickInput>> customisePick(QWidget* sheet, ItemShe
 // ---- opening --------------------------------------------------------------------------------------
 
 QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString comboId, std::optional<ComboDraft> draft,
-                             std::optional<QString> tableId) {
+                             CartPlace place) {
   const QPointer<CartAnchors> anchorsAlive = anchors;
   std::optional<ComboOpening> opening;
   {
@@ -70,12 +70,12 @@ QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString com
     opening = openCombo(ref, comboId, std::move(draft));
   }
   if (!opening) co_return;
-  SheetBuilder body = [detail = opening->detail, draft = opening->draft, tableId, anchorsAlive]() -> QWidget* {
+  SheetBuilder body = [detail = opening->detail, draft = opening->draft, place, anchorsAlive]() -> QWidget* {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     if (anchorsAlive) CartAnchorScope::provide(holder, anchorsAlive);
-    column->addWidget(new ComboSheet(detail, draft, tableId, holder));
+    column->addWidget(new ComboSheet(detail, draft, place, holder));
     return holder;
   };
   QCoro::Task<std::optional<bool>> sheet =
@@ -85,10 +85,10 @@ QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString com
 
 // ---- the sheet ------------------------------------------------------------------------------------
 
-ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QString> tableId, QWidget* parent)
+ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, CartPlace place, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
-      controller_(ref_, std::move(detail), std::move(draft), std::move(tableId),
+      controller_(ref_, std::move(detail), std::move(draft), std::move(place),
                   ComboViews{
                       .refuse = [] { KavroHaptics::selection(); },
                       .customise = [this](ItemSheetArgs args) { return customisePick(this, std::move(args)); },

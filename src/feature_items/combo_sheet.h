@@ -18,6 +18,7 @@
 #include "feature_items/combo_controller.h"
 #include "feature_items/item_config.h"
 #include "feature_items/item_sheet_chips.h"
+#include "records/cart_place.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
 
@@ -37,7 +38,7 @@ class KavroTextController;
 // hugging sheet, or a panel page); without a detail it says "combo.unavailable" and opens nothing.
 // Completes when the sheet has closed.
 QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString comboId, std::optional<ComboDraft> draft,
-                             std::optional<QString> tableId);
+                             CartPlace place);
 
 // What the header and the footer show.
 struct ComboChrome {
@@ -59,7 +60,7 @@ class ComboSheet : public QWidget {
  public:
   static constexpr int kMaxQty = ComboController::kMaxQty;
 
-  ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QString> tableId, QWidget* parent = nullptr);
+  ComboSheet(ComboDetail detail, ComboDraft draft, CartPlace place, QWidget* parent = nullptr);
   ~ComboSheet() override;
 
   ComboController& controller() { return controller_; }

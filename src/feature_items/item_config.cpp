@@ -114,10 +114,10 @@ std::atomic<quint64> nextSerial{0};
 
 // ---- arguments and state -----------------------------------------------------------------------------
 
-ItemSheetArgs ItemSheetArgs::make(std::optional<ComboPickInput> pick, std::optional<QString> tableId,
+ItemSheetArgs ItemSheetArgs::make(std::optional<ComboPickInput> pick, CartPlace place,
                                   MenuItemView item, QList<ItemAddonView> itemAddons,
                                   QList<ModifierGroupView> groups, std::optional<CartLineView> edit) {
-  return {std::move(pick), std::move(tableId), std::move(item), std::move(itemAddons), std::move(groups),
+  return {std::move(pick), std::move(place), std::move(item), std::move(itemAddons), std::move(groups),
           std::move(edit), ++nextSerial};
 }
 
@@ -378,7 +378,7 @@ QCoro::Task<bool> ItemConfigNotifier::commit(std::optional<QString> notes, bool 
   ItemConfigState busy = state();
   busy.committing = true;
   setState(busy);
-  CartNotifier& cart = ref().notifier(cartProvider(args_.tableId));
+  CartNotifier& cart = ref().notifier(cartProvider(args_.place));
   std::optional<QString> replace;
   if (args_.edit) replace = args_.edit->lineKey();
   const bool ok = co_await cart.addConfigured(args_.item.id(), busy.size, busy.selectedAddons(), busy.optionals,

@@ -20,6 +20,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/latest_call.h"
+#include "records/cart_place.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -30,14 +31,14 @@ class OrderNotifier;
 // two sheets for one item get two state holders.
 struct ItemSheetArgs {
   std::optional<ComboPickInput> pick;  // the pick customised inside a combo
-  std::optional<QString> tableId;      // none: the counter cart
+  CartPlace place = CartPlace::counter();
   MenuItemView item;
   QList<ItemAddonView> itemAddons;
   QList<ModifierGroupView> groups;
   std::optional<CartLineView> edit;  // the line edited; none for a new line
   quint64 serial = 0;
 
-  static ItemSheetArgs make(std::optional<ComboPickInput> pick, std::optional<QString> tableId, MenuItemView item,
+  static ItemSheetArgs make(std::optional<ComboPickInput> pick, CartPlace place, MenuItemView item,
                             QList<ItemAddonView> itemAddons, QList<ModifierGroupView> groups,
                             std::optional<CartLineView> edit);
   bool operator==(const ItemSheetArgs& other) const { return serial == other.serial; }

@@ -194,10 +194,10 @@ void ItemDetailSheet::build() {
     auto* send = new KavroButton(
         trKey(*bridge(ref_), QStringLiteral("sell.send_recipe")),
         [this] {
-          const CartState cart = ref_.read(cartProvider(args_.tableId));
+          const CartState cart = ref_.read(cartProvider(args_.place));
           const std::optional<TicketView> ticket = cartTicket(ref_.read(ticketsProvider), cart);
           launch(ref_.notifier(kitchenProvider)
-                     .printRecipeChit(*args_.edit, args_.tableId, cartTableLabel(ref_.read(floorProvider), cart),
+                     .printRecipeChit(*args_.edit, args_.place, cartTableLabel(ref_.read(floorProvider), cart),
                                       ticket ? ticket->ref() : std::nullopt),
                  "recipe chit");
         },
@@ -639,7 +639,7 @@ QCoro::Task<> ItemDetailSheet::makeItAMeal() {
   OrderNotifier& hub = ref_.notifier(orderProvider);
   const QString trimmed = notes_->text().trimmed();
   const std::optional<QString> notes = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-  QCoro::Task<MealDraft> asking = args_.edit ? lineMealDraft(ref_, args_.tableId, args_.edit->lineKey())
+  QCoro::Task<MealDraft> asking = args_.edit ? lineMealDraft(ref_, args_.place, args_.edit->lineKey())
                                              : itemMealDraft(ref_, args_.item.id(), config().state(), notes);
   const MealDraft meal = co_await std::move(asking);
   if (!self || !self->onScreen()) co_return;

@@ -115,12 +115,12 @@ std::function<QCoro::Task<>()> bumpAfter(WidgetRef& ref, NotifierProvider<Counte
 struct CachedNote {
   const char* title;
   const char* hint;
-  CartNoteIo (*io)(std::shared_ptr<KavroBridge>, std::optional<QString>);
+  CartNoteIo (*io)(std::shared_ptr<KavroBridge>, const CartPlace&);
   NotifierProvider<CounterNotifier>* tick;
 };
 
-QCoro::Task<> editCachedNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId, CachedNote note) {
-  CartNoteIo io = note.io(ref.read(bridgeProvider), tableId);
+QCoro::Task<> editCachedNote(QWidget* context, WidgetRef& ref, CartPlace place, CachedNote note) {
+  CartNoteIo io = note.io(ref.read(bridgeProvider), place);
   NoteTarget target{
       .title = note.title,
       .hint = note.hint,
@@ -134,22 +134,22 @@ QCoro::Task<> editCachedNote(QWidget* context, WidgetRef& ref, std::optional<QSt
 
 }  // namespace
 
-QCoro::Task<> editCartNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
-  QCoro::Task<> edit = editCachedNote(context, ref, std::move(tableId),
+QCoro::Task<> editCartNote(QWidget* context, WidgetRef& ref, CartPlace place) {
+  QCoro::Task<> edit = editCachedNote(context, ref, std::move(place),
                                       {"sell.note_title", "sell.note_hint", &cartNoteIo, &cartNotesReadTickProvider});
   co_await std::move(edit);
 }
 
-QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
-  QCoro::Task<> edit = editCachedNote(context, ref, std::move(tableId),
+QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, CartPlace place) {
+  QCoro::Task<> edit = editCachedNote(context, ref, std::move(place),
                                       {"sell.cart_kitchen_note_title", "sell.cart_kitchen_note_hint", &cartKitchenNoteIo,
                                        &cartKitchenNotesReadTickProvider});
   co_await std::move(edit);
 }
 
-QCoro::Task<> editLineKitchenNote(QWidget* context, WidgetRef& ref, CartLineView line, std::optional<QString> tableId) {
-  CartNotifier& cart = ref.notifier(cartProvider(tableId));
-  CartNoteIo io = lineKitchenNoteIo(ref.read(bridgeProvider), tableId, line.lineKey());
+QCoro::Task<> editLineKitchenNote(QWidget* context, WidgetRef& ref, CartLineView line, CartPlace place) {
+  CartNotifier& cart = ref.notifier(cartProvider(place));
+  CartNoteIo io = lineKitchenNoteIo(ref.read(bridgeProvider), place, line.lineKey());
   NoteTarget target{
       .title = "sell.kitchen_note_title",
       .hint = "sell.kitchen_note_hint",
@@ -242,8 +242,8 @@ class CartNotes::Row : public QWidget {
   std::function<void()> onTap_;
 };
 
-CartNotes::CartNotes(std::optional<QString> tableId, int lineCount, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), tableId_(std::move(tableId)), lineCount_(lineCount) {
+CartNotes::CartNotes(CartPlace place, int lineCount, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), place_(std::move(place)), lineCount_(lineCount) {
   setObjectName(QStringLiteral("cart-notes"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +269,7 @@ void CartNotes::setLineCount(int lineCount) {
 
 void CartNotes::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const CartNoteKey key{tableId_, lineCount_};
+  const CartNoteKey key{place_, lineCount_};
   const QString note = trimmedOrEmpty(ref_.watch(cartNoteProvider(key)));
   const QString kitchen = trimmedOrEmpty(ref_.watch(cartKitchenNoteProvider(key)));
   const QString joint = QStringLiteral(" · ");
@@ -277,7 +277,7 @@ void CartNotes::rebuild() {
     order_->hide();
   } else {
     order_->present(trKey(*core, QStringLiteral("sell.note")) + joint + note, std::nullopt, [this] {
-      launch(editCartNote(this, ref_, tableId_), "cart note");
+      launch(editCartNote(this, ref_, place_), "cart note");
     });
   }
   if (kitchen.isEmpty()) {
@@ -285,7 +285,7 @@ void CartNotes::rebuild() {
   } else {
     kitchen_->present(trKey(*core, QStringLiteral("sell.kitchen_note")) + joint + kitchen,
                    KavroColors::of(this).warning, [this] {
-                     launch(editCartKitchenNote(this, ref_, tableId_), "cart kitchen note");
+                     launch(editCartKitchenNote(this, ref_, place_), "cart kitchen note");
                    });
   }
   setVisible(!note.isEmpty() || !kitchen.isEmpty());

@@ -11,16 +11,17 @@
 #include <optional>
 
 #include "core_bridge/generated/api/cart.h"
+#include "records/cart_place.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
 
 // Each opens its editor and completes once it closed and the note, if saved, is stored. A blank note
 // is sent as none. A failed read or save is said; a failed save opens the editor again with the text.
-QCoro::Task<> editCartNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId);
-QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId);
+QCoro::Task<> editCartNote(QWidget* context, WidgetRef& ref, CartPlace place);
+QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, CartPlace place);
 // Then the cart is read again, so the line shows its note.
-QCoro::Task<> editLineKitchenNote(QWidget* context, WidgetRef& ref, CartLineView line, std::optional<QString> tableId);
+QCoro::Task<> editLineKitchenNote(QWidget* context, WidgetRef& ref, CartLineView line, CartPlace place);
 
 // The editor sheet's content: title, the note field (prefilled, focused once the sheet came in) and
 // the save button, which closes the sheet with the field's text.
@@ -34,7 +35,7 @@ class NoteEditor : public QWidget {
 // the warning colour), each opening its editor; nothing when neither note has text.
 class CartNotes : public QWidget {
  public:
-  CartNotes(std::optional<QString> tableId, int lineCount, QWidget* parent = nullptr);
+  CartNotes(CartPlace place, int lineCount, QWidget* parent = nullptr);
   void setLineCount(int lineCount);
 
  private:
@@ -42,7 +43,7 @@ class CartNotes : public QWidget {
   void rebuild();
 
   WidgetRef ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   int lineCount_;
   bool wired_ = false;
   Row* order_;

@@ -7,23 +7,23 @@
 
 namespace kavro {
 
-HeldStripController::HeldStripController(WidgetRef& ref, std::optional<QString> tableId, HeldStripViews views)
-    : ref_(ref), tableId_(std::move(tableId)), views_(std::move(views)) {}
+HeldStripController::HeldStripController(WidgetRef& ref, CartPlace place, HeldStripViews views)
+    : ref_(ref), place_(std::move(place)), views_(std::move(views)) {}
 
 QCoro::Task<> HeldStripController::open(DraftView draft) {
   DraftsNotifier& parked = ref_.notifier(draftsProvider);
   if (!draft.tableId() || draft.locked()) {
-    QCoro::Task<std::optional<HeldOrders::Opened>> opening = parked.resumeDraft(draft.id(), tableId_, true);
+    QCoro::Task<std::optional<HeldOrders::Opened>> opening = parked.resumeDraft(draft.id(), place_, true);
     co_await std::move(opening);
     co_return;
   }
   // The strip may go with a sheet that gives way: nothing of it is used after the wait.
-  const std::function<QCoro::Task<>(QString)> tablePage = views_.tablePage ? views_.tablePage() : nullptr;
+  const std::function<QCoro::Task<>(TableId)> tablePage = views_.tablePage ? views_.tablePage() : nullptr;
   if (views_.giveWay) views_.giveWay();
   QCoro::Task<std::optional<HeldOrders::Opened>> opening = parked.resumeDraft(draft.id());
   const std::optional<HeldOrders::Opened> opened = co_await std::move(opening);
-  if (!opened || !opened->tableId || !tablePage) co_return;
-  QCoro::Task<> showing = tablePage(*opened->tableId);
+  if (!opened || opened->place.isCounter() || !tablePage) co_return;
+  QCoro::Task<> showing = tablePage(*opened->place.table());
   co_await std::move(showing);
 }
 
@@ -55,15 +55,15 @@ QCoro::Task<> HeldStripController::discard(DraftView draft) {
   co_await std::move(discarding);
 }
 
-QCoro::Task<> nameLiveOrder(WidgetRef& ref, std::optional<QString> tableId, QString name) {
-  QCoro::Task<> naming = ref.notifier(cartProvider(tableId)).setName(name);
+QCoro::Task<> nameLiveOrder(WidgetRef& ref, CartPlace place, QString name) {
+  QCoro::Task<> naming = ref.notifier(cartProvider(place)).setName(name);
   co_await std::move(naming);
 }
 
-QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, std::optional<QString> tableId, QString typed, TablePick pick,
+QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, CartPlace place, QString typed, TablePick pick,
                               std::function<void()> leave) {
-  if (pick.tableId == tableId) co_return;  // the same table: nothing, the sheet stays
-  CartNotifier& notifier = ref.notifier(cartProvider(tableId));
+  if (pick.tableId == place.table()) co_return;  // the same table: nothing, the sheet stays
+  CartNotifier& notifier = ref.notifier(cartProvider(place));
   // The typed name goes with the order before it moves.
   QCoro::Task<> naming = notifier.setName(typed);
   co_await std::move(naming);

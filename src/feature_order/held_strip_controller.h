@@ -14,6 +14,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "feature_checkout/manager_asks.h"
 #include "feature_order/order_seams.h"
+#include "records/cart_place.h"
 #include "toolkit/alive.h"
 
 namespace kavro {
@@ -28,15 +29,15 @@ struct HeldStripViews {
   std::function<ApprovalAsker(ManagerAct act)> askManager;
   // What opens a table's order page (ending when it closed), taken before anything gives way; none
   // without a page stack.
-  std::function<std::function<QCoro::Task<>(QString tableId)>()> tablePage;
+  std::function<std::function<QCoro::Task<>(TableId tableId)>()> tablePage;
   // A sheet around the strip gives way before a table's page opens.
   std::function<void()> giveWay;
 };
 
 class HeldStripController {
  public:
-  // `ref` reaches the hub and outlives the controller; `tableId`: the strip's cart, none the counter's.
-  HeldStripController(WidgetRef& ref, std::optional<QString> tableId, HeldStripViews views);
+  // `ref` reaches the hub and outlives the controller; `place`: the strip's cart.
+  HeldStripController(WidgetRef& ref, CartPlace place, HeldStripViews views);
 
   // A parked order on a table (and not locked) opens with no cart in hand, then its table's page;
   // any other opens in exchange for the strip's cart.
@@ -48,16 +49,16 @@ class HeldStripController {
 
  private:
   WidgetRef& ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   HeldStripViews views_;
   AliveGuard alive_;
 };
 
 // The live order's name, as typed.
-QCoro::Task<> nameLiveOrder(WidgetRef& ref, std::optional<QString> tableId, QString name);
+QCoro::Task<> nameLiveOrder(WidgetRef& ref, CartPlace place, QString name);
 // The live order goes onto the picked table: named as typed, then parked there; `leave` closes its
 // sheet in between. Nothing for its own table.
-QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, std::optional<QString> tableId, QString typed, TablePick pick,
+QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, CartPlace place, QString typed, TablePick pick,
                               std::function<void()> leave);
 // A parked order moves onto the picked table (off any table for none); `leave` closes its sheet first.
 // Nothing for its own table.

@@ -39,12 +39,12 @@ struct KitchenScope {
   AliveToken tickAlive;
   ClearingReport report;
 
-  KitchenScope(WidgetRef& ref, const std::optional<QString>& tableId)
+  KitchenScope(WidgetRef& ref, const CartPlace& place)
       : core(ref.read(bridgeProvider)),
         printer(ref.read(printerServiceProvider)),
         toasts(&ref.notifier(appToastProvider)),
         notesTick(&ref.notifier(cartKitchenNotesReadTickProvider)),
-        cart(&ref.notifier(cartProvider(tableId))),
+        cart(&ref.notifier(cartProvider(place))),
         cartAlive(cart->alive()),
         tickAlive(notesTick->alive()),
         report(reportTo(ref.notifier(connectivityRefreshProvider))) {}
@@ -60,12 +60,12 @@ struct KitchenScope {
 
 }  // namespace
 
-QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, std::optional<QString> tableId,
+QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, CartPlace place,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   const QPointer<QWidget> where(context);
-  KitchenScope scope(ref, tableId);
+  KitchenScope scope(ref, place);
   QCoro::Task<PrintResult> printing =
-      printWholeCartChit(scope.core, scope.printer, tableId, std::move(tableLabel), std::move(ticketRef), scope.report);
+      printWholeCartChit(scope.core, scope.printer, place.cart(), std::move(tableLabel), std::move(ticketRef), scope.report);
   const PrintResult result = co_await std::move(printing);
   if (result.state == PrintState::printed) {
     QCoro::Task<> after = scope.notesMayHaveGone();
@@ -74,27 +74,27 @@ QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, std::opt
   if (where) sayChitPrint(*scope.toasts, *scope.core, result);
 }
 
-QCoro::Task<> previewWholeCartKitchenChit(QWidget* context, WidgetRef& ref, std::optional<QString> tableId,
+QCoro::Task<> previewWholeCartKitchenChit(QWidget* context, WidgetRef& ref, CartPlace place,
                                           std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   const QPointer<QWidget> where(context);
-  KitchenScope scope(ref, tableId);
+  KitchenScope scope(ref, place);
   std::optional<CartKitchenChit> chit;
   try {
     QCoro::Task<CartKitchenChit> building =
-        buildCartKitchenChit(scope.core, tableId, std::move(tableLabel), std::move(ticketRef));
+        buildCartKitchenChit(scope.core, place.cart(), std::move(tableLabel), std::move(ticketRef));
     chit = co_await std::move(building);
   } catch (const std::exception&) {
     sayChitPrint(*scope.toasts, *scope.core, PrintState::failed);
     co_return;
   }
   if (!where) co_return;
-  QCoro::Task<> sheet = showCartKitchenChitSheet(where, *chit, tableId);
+  QCoro::Task<> sheet = showCartKitchenChitSheet(where, *chit, place.cart());
   co_await std::move(sheet);
   QCoro::Task<> after = scope.notesMayHaveGone();
   co_await std::move(after);
 }
 
-QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line, std::optional<QString> tableId,
+QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line, CartPlace place,
                              std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   const QPointer<QWidget> where(context);
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
@@ -103,24 +103,24 @@ QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line
   std::optional<CartLineChit> chit;
   try {
     QCoro::Task<CartLineChit> building =
-        buildCartLineChit(core, line.lineKey(), tableId, std::move(tableLabel), std::move(ticketRef));
+        buildCartLineChit(core, line.lineKey(), place.cart(), std::move(tableLabel), std::move(ticketRef));
     chit = co_await std::move(building);
   } catch (const std::exception&) {
     if (toastsAlive) sayChitPrint(toasts, *core, PrintState::failed);
     co_return;
   }
   if (!where) co_return;
-  QCoro::Task<> sheet = showKitchenChitSheet(where, *chit, tableId, line.lineKey());
+  QCoro::Task<> sheet = showKitchenChitSheet(where, *chit, place.cart(), line.lineKey());
   co_await std::move(sheet);
 }
 
 // ---- one line's kitchen sheet ----------------------------------------------------------------------
 
-RowKitchenSheet::RowKitchenSheet(std::optional<QString> tableId, CartLineView line, std::optional<QString> tableLabel,
+RowKitchenSheet::RowKitchenSheet(CartPlace place, CartLineView line, std::optional<QString> tableLabel,
                                  std::optional<QString> ticketRef, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
-      tableId_(std::move(tableId)),
+      place_(std::move(place)),
       line_(line),
       current_(std::move(line)),
       tableLabel_(std::move(tableLabel)),
@@ -131,12 +131,12 @@ RowKitchenSheet::RowKitchenSheet(std::optional<QString> tableId, CartLineView li
   column->setSpacing(12);
   name_ = new KavroClippedText(QString(), KavroType::title());
   note_ = new KavroChip(QString(), [this] {
-    launch(editLineKitchenNote(this, ref_, current_, tableId_), "line kitchen note");
+    launch(editLineKitchenNote(this, ref_, current_, place_), "line kitchen note");
   });
   note_->setObjectName(QStringLiteral("row-kitchen-note"));
   note_->setGlyph(KavroGlyph::note);
   preview_ = new KavroButton(QString(), [this] {
-    launch(previewRowChit(this, ref_, current_, tableId_, tableLabel_, ticketRef_), "line chit preview");
+    launch(previewRowChit(this, ref_, current_, place_, tableLabel_, ticketRef_), "line chit preview");
   }, KavroButtonVariant::secondary);
   preview_->setObjectName(QStringLiteral("row-kitchen-preview"));
   recipe_ = new KavroButton(QString(), [this] { printWith(true); }, KavroButtonVariant::secondary);
@@ -154,7 +154,7 @@ RowKitchenSheet::RowKitchenSheet(std::optional<QString> tableId, CartLineView li
 }
 
 void RowKitchenSheet::rebuild() {
-  const CartState cart = ref_.watch(cartProvider(tableId_));
+  const CartState cart = ref_.watch(cartProvider(place_));
   const auto found = std::find_if(cart.lines.begin(), cart.lines.end(),
                                   [&](const CartLineView& l) { return l.lineKey() == line_.lineKey(); });
   current_ = found != cart.lines.end() ? *found : line_;
@@ -175,15 +175,15 @@ void RowKitchenSheet::printWith(bool recipe) {
   KitchenNotifier& kitchen = ref_.notifier(kitchenProvider);
   const CartLineView line = current_;
   KavroSheet::close(this);
-  launch(recipe ? kitchen.printRecipeChit(line, tableId_, tableLabel_, ticketRef_)
-                : kitchen.printKitchenChit(line, tableId_, tableLabel_, ticketRef_),
+  launch(recipe ? kitchen.printRecipeChit(line, place_, tableLabel_, ticketRef_)
+                : kitchen.printKitchenChit(line, place_, tableLabel_, ticketRef_),
          recipe ? "recipe chit" : "line chit");
 }
 
-QCoro::Task<> showRowKitchenSheet(QWidget* context, std::optional<QString> tableId, CartLineView line,
+QCoro::Task<> showRowKitchenSheet(QWidget* context, CartPlace place, CartLineView line,
                                   std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
-  const SheetBuilder builder = [tableId, line, tableLabel, ticketRef] {
-    return new RowKitchenSheet(tableId, line, tableLabel, ticketRef);
+  const SheetBuilder builder = [place, line, tableLabel, ticketRef] {
+    return new RowKitchenSheet(place, line, tableLabel, ticketRef);
   };
   const SheetOptions options{.size = SheetSize::hug, .maxWidth = 540};
   QCoro::Task<std::optional<bool>> sheet = showKavroSheet<bool>(context, builder, options);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/cart.h"
+#include "records/cart_place.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -20,11 +21,11 @@ class KavroClippedText;
 
 // Both discard the cached kitchen notes and read the cart again once the notes may have gone: the
 // print after it printed, the preview after its sheet closed, printed or not.
-QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, std::optional<QString> tableId,
+QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, CartPlace place,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef);
-QCoro::Task<> previewWholeCartKitchenChit(QWidget* context, WidgetRef& ref, std::optional<QString> tableId,
+QCoro::Task<> previewWholeCartKitchenChit(QWidget* context, WidgetRef& ref, CartPlace place,
                                           std::optional<QString> tableLabel, std::optional<QString> ticketRef);
-QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line, std::optional<QString> tableId,
+QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line, CartPlace place,
                              std::optional<QString> tableLabel, std::optional<QString> ticketRef);
 
 // One line's kitchen sheet: it follows the line in the cart (the line it opened with once the cart
@@ -33,7 +34,7 @@ QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line
 // "row-kitchen-print" close the sheet and print.
 class RowKitchenSheet : public QWidget {
  public:
-  RowKitchenSheet(std::optional<QString> tableId, CartLineView line, std::optional<QString> tableLabel,
+  RowKitchenSheet(CartPlace place, CartLineView line, std::optional<QString> tableLabel,
                   std::optional<QString> ticketRef, QWidget* parent = nullptr);
 
   // The line shown now.
@@ -44,7 +45,7 @@ class RowKitchenSheet : public QWidget {
   void printWith(bool recipe);
 
   WidgetRef ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   CartLineView line_;
   CartLineView current_;
   std::optional<QString> tableLabel_;
@@ -57,7 +58,7 @@ class RowKitchenSheet : public QWidget {
 };
 
 // The sheet in a hugging sheet at most 540 wide; completes once it closed.
-QCoro::Task<> showRowKitchenSheet(QWidget* context, std::optional<QString> tableId, CartLineView line,
+QCoro::Task<> showRowKitchenSheet(QWidget* context, CartPlace place, CartLineView line,
                                   std::optional<QString> tableLabel, std::optional<QString> ticketRef);
 
 }  // namespace kavro

@@ -441,10 +441,10 @@ MenuCatalog::MenuCatalog(MenuTap onTap, MenuLongPress onLongPress, QWidget* pare
   });
 }
 
-void MenuCatalog::setInputs(const std::optional<QString>& tableId, const std::optional<QString>& categoryId,
+void MenuCatalog::setInputs(const CartPlace& place, const std::optional<QString>& categoryId,
                             const QString& query) {
-  if (tableId == tableId_ && categoryId == categoryId_ && query == query_) return;
-  tableId_ = tableId;
+  if (place == place_ && categoryId == categoryId_ && query == query_) return;
+  place_ = place;
   categoryId_ = categoryId;
   query_ = query;
   if (placed_) ref_.rebuildNow();
@@ -515,7 +515,7 @@ void MenuCatalog::rebuild() {
     return;
   }
   skeletons_->hide();
-  const QList<CartLineView> lines = ref_.select(cartProvider(tableId_), [](const CartState& c) { return c.lines; });
+  const QList<CartLineView> lines = ref_.select(cartProvider(place_), [](const CartState& c) { return c.lines; });
   listed_ = listedItems(seen.items, categoryId_, query_);
   shows_ = catalogShows(false, listed_.size(), query_);
   if (shows_ != CatalogShows::items) {
@@ -624,7 +624,7 @@ void MenuGrid::rebuild() {
   boxes_->setVisible(boxes);
   catalog_->setVisible(!boxes);
   if (!boxes)
-    catalog_->setInputs(options_.tableId, searching ? std::nullopt : category_, options_.query.value_or(QString()));
+    catalog_->setInputs(options_.place, searching ? std::nullopt : category_, options_.query.value_or(QString()));
 }
 
 }  // namespace kavro

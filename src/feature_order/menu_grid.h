@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/catalog.h"
+#include "records/cart_place.h"
 #include "state/widget_ref.h"
 #include "toolkit/painted_control.h"
 #include "toolkit/lazy_grid.h"
@@ -165,7 +166,7 @@ class CategoryBar : public QWidget {
 class MenuCatalog : public QWidget {
  public:
   MenuCatalog(MenuTap onTap, MenuLongPress onLongPress, QWidget* parent = nullptr);
-  void setInputs(const std::optional<QString>& tableId, const std::optional<QString>& categoryId,
+  void setInputs(const CartPlace& place, const std::optional<QString>& categoryId,
                  const QString& query);
   CatalogShows shows() const { return shows_; }
   LazyGrid* grid() const { return grid_; }
@@ -185,7 +186,7 @@ class MenuCatalog : public QWidget {
   WidgetRef ref_{this, [this] { rebuild(); }};
   MenuTap onTap_;
   MenuLongPress onLongPress_;
-  std::optional<QString> tableId_;
+  CartPlace place_ = CartPlace::counter();
   std::optional<QString> categoryId_;
   QString query_;
   bool placed_ = false;
@@ -201,7 +202,7 @@ class MenuCatalog : public QWidget {
 class MenuGrid : public QWidget {
  public:
   struct Options {
-    std::optional<QString> tableId = {};
+    CartPlace place = CartPlace::counter();
     bool fast = false;
     std::optional<QString> query = {};  // none: the search is closed
     MenuTap onTap = {};

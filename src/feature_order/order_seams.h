@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "core_bridge/generated/api/ids.h"
 #include "state/provider.h"
 
 class QWidget;
@@ -20,13 +21,13 @@ class WidgetRef;
 
 // A table (id and label), or no table (both absent).
 struct TablePick {
-  std::optional<QString> tableId;
+  std::optional<TableId> tableId;
   std::optional<QString> label;
   bool operator==(const TablePick&) const = default;
 };
 
 struct TablePickerOptions {
-  std::optional<QString> currentTableId = {};  // drawn selected
+  std::optional<TableId> currentTableId = {};  // drawn selected
   bool allowClear = true;                      // offers "no table"
   bool forMove = false;                        // only valid move targets can be tapped
 };
@@ -38,7 +39,7 @@ using TablePicker =
 extern Provider<TablePicker> tablePickerProvider;
 
 // A new order screen of the table, to push.
-using TableOrderScreenBuilder = std::function<QWidget*(const QString& tableId)>;
+using TableOrderScreenBuilder = std::function<QWidget*(const TableId& tableId)>;
 extern Provider<TableOrderScreenBuilder> tableOrderScreenProvider;
 
 }  // namespace kavro

@@ -152,8 +152,8 @@ class HeaderRow : public QWidget {
 
 // ---- the mode toggle -------------------------------------------------------------------------------
 
-CartModeToggle::CartModeToggle(std::optional<QString> tableId, CartDensity density, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), tableId_(std::move(tableId)), density_(density) {
+CartModeToggle::CartModeToggle(CartPlace place, CartDensity density, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), place_(std::move(place)), density_(density) {
   column(this);
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
@@ -164,7 +164,7 @@ void CartModeToggle::setDensity(CartDensity density) {
 }
 
 void CartModeToggle::rebuild() {
-  const bool dineIn = ref_.watch(dineInProvider(tableId_));
+  const bool dineIn = ref_.watch(dineInProvider(place_.cart()));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const bool icons = density_ == CartDensity::icons;
   QList<KavroSegmentItem<bool>> items{
@@ -175,7 +175,7 @@ void CartModeToggle::rebuild() {
   if (!segments || builtFor_ != density_) {
     delete segments_;
     segments = new KavroSegmented<bool>(
-        items, dineIn, [this](const bool& value) { ref_.notifier(dineInProvider(tableId_)).set(value); },
+        items, dineIn, [this](const bool& value) { ref_.notifier(dineInProvider(place_.cart())).set(value); },
         KavroSegmentStyle::track, icons);
     segments->setObjectName(QStringLiteral("cart-service-mode"));
     segments_ = segments;
@@ -264,11 +264,11 @@ class SellBar::Body : public PaintedControl {
   Nudge* count_;
 };
 
-SellBar::SellBar(std::optional<QString> tableId, std::function<void()> onOpen, std::function<void()> onCta,
+SellBar::SellBar(CartPlace place, std::function<void()> onOpen, std::function<void()> onCta,
                  QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
-      tableId_(std::move(tableId)),
+      place_(std::move(place)),
       onOpen_(std::move(onOpen)),
       onCta_(std::move(onCta)) {
   setObjectName(QStringLiteral("sell-bar"));
@@ -314,7 +314,7 @@ void SellBar::paintEvent(QPaintEvent* event) {
 void SellBar::rebuild() {
   const OrderState order = ref_.watch(orderProvider);
   const TicketsState tickets = ref_.watch(ticketsProvider);
-  const CartState cart = ref_.watch(cartProvider(tableId_));
+  const CartState cart = ref_.watch(cartProvider(place_));
   const bool tillOpen = tillOpenIn(ref_);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const SellCta cta = sellCtaFor(order, tickets, cart, *core, tillOpen);
@@ -396,10 +396,10 @@ class SellCart::Footer : public QWidget {
     std::function<void()> onKitchenPreview;
   };
 
-  Footer(std::optional<QString> tableId, Actions actions) : tableId_(tableId) {
+  Footer(CartPlace place, Actions actions) : place_(place) {
     setObjectName(QStringLiteral("cart-footer"));
     stack_ = column(this, 12, {16, 12, 16, 12});
-    toggle_ = new CartModeToggle(tableId, CartDensity::full);
+    toggle_ = new CartModeToggle(place, CartDensity::full);
     tools_ = new QWidget;
     toolsRow_ = new QHBoxLayout(tools_);
     toolsRow_->setContentsMargins(0, 0, 0, 0);
@@ -569,7 +569,7 @@ class SellCart::Footer : public QWidget {
     tile->setColor(value.isEmpty() ? std::nullopt : std::optional<QColor>(colors.ink));
   }
 
-  std::optional<QString> tableId_;
+  CartPlace place_;
   QVBoxLayout* stack_;
   CartModeToggle* toggle_;
   QWidget* tools_;
@@ -608,7 +608,7 @@ SellCart::SellCart(SellCartInputs inputs, QWidget* parent)
   row->addWidget(anchor_, 0, Qt::AlignVCenter);
   row->addWidget(title_, 1);
   row->addWidget(badge_);
-  held_ = new TellerHeldStrip(in_.tableId, HeldChipStyle::full, false);
+  held_ = new TellerHeldStrip(in_.place, HeldChipStyle::full, false);
   held_->hide();
   row->addWidget(held_, 1);
   row->addWidget(more_);
@@ -636,27 +636,27 @@ SellCart::SellCart(SellCartInputs inputs, QWidget* parent)
   empty_->setObjectName(QStringLiteral("cart-empty"));
   const QPointer<SellCart> self = this;
   footer_ = new Footer(
-      in_.tableId,
-      {.onNote = [self] { if (self) launch(editCartNote(self, self->ref_, self->in_.tableId), "cart note"); },
+      in_.place,
+      {.onNote = [self] { if (self) launch(editCartNote(self, self->ref_, self->in_.place), "cart note"); },
        .onKitchenNote =
            [self] {
-             if (self) launch(editCartKitchenNote(self, self->ref_, self->in_.tableId), "cart kitchen note");
+             if (self) launch(editCartKitchenNote(self, self->ref_, self->in_.place), "cart kitchen note");
            },
        .onPark =
            [self] {
-             if (self) launch(self->ref_.notifier(cartProvider(self->in_.tableId)).hold(), "park the order");
+             if (self) launch(self->ref_.notifier(cartProvider(self->in_.place)).hold(), "park the order");
            },
        .onKitchenPrint =
            [self] {
              if (!self) return;
              const auto [label, ref] = self->chitLabels();
-             launch(printWholeCartToKitchen(self, self->ref_, self->in_.tableId, label, ref), "cart chit");
+             launch(printWholeCartToKitchen(self, self->ref_, self->in_.place, label, ref), "cart chit");
            },
        .onKitchenPreview =
            [self] {
              if (!self) return;
              const auto [label, ref] = self->chitLabels();
-             launch(previewWholeCartKitchenChit(self, self->ref_, self->in_.tableId, label, ref), "cart chit preview");
+             launch(previewWholeCartKitchenChit(self, self->ref_, self->in_.place, label, ref), "cart chit preview");
            }});
   outer_->addWidget(header_);
   outer_->addWidget(scroll_, 1);
@@ -740,7 +740,7 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
   }
   const QPointer<SellCart> self = this;
   const auto cartOf = [self]() -> CartNotifier* {
-    return self ? &self->ref_.notifier(cartProvider(self->in_.tableId)) : nullptr;
+    return self ? &self->ref_.notifier(cartProvider(self->in_.place)) : nullptr;
   };
   for (const AppliedDealView& deal : cart.appliedDeals) {
     rows << KeyedChild{QStringLiteral("deal-applied-") + deal.dealId(), [deal, currency = order.currency, cartOf] {
@@ -758,7 +758,7 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
   }
   const std::optional<QString> ticketRef = ticket ? ticket->ref() : std::nullopt;
   for (const CartLineView& line : cart.lines) {
-    RoundLineInputs inputs{.tableId = in_.tableId, .line = line, .currency = order.currency,
+    RoundLineInputs inputs{.place = in_.place, .line = line, .currency = order.currency,
                            .charging = !cta_.fire, .tableLabel = tableLabel, .ticketRef = ticketRef,
                            .editOnTap = in_.editOnTap,
                            .onEdit = [edit = in_.onEditLine, line] {
@@ -767,8 +767,8 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
     rows << KeyedChild{QStringLiteral("round-") + line.lineKey(), [inputs] { return new RoundLine(inputs); }};
   }
   if (!cart.lines.isEmpty()) {
-    rows << KeyedChild{QStringLiteral("cart-notes"), [tableId = in_.tableId, count = int(cart.lines.size())] {
-                         return new CartNotes(tableId, count);
+    rows << KeyedChild{QStringLiteral("cart-notes"), [place = in_.place, count = int(cart.lines.size())] {
+                         return new CartNotes(place, count);
                        }};
   }
   return rows;
@@ -777,7 +777,7 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
 void SellCart::rebuild() {
   const OrderState order = ref_.watch(orderProvider);
   const TicketsState tickets = ref_.watch(ticketsProvider);
-  const CartState cart = ref_.watch(cartProvider(in_.tableId));
+  const CartState cart = ref_.watch(cartProvider(in_.place));
   const bool tillOpen = tillOpenIn(ref_);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const std::optional<TicketView> ticket = cartTicket(tickets, cart);
@@ -796,7 +796,7 @@ void SellCart::rebuild() {
     clock().microtask([this, alive = ref_.alive()] {
       if (!alive) return;
       dropQueued_ = false;
-      launch(ref_.notifier(cartProvider(in_.tableId)).dropStaffMarksForBill(), "drop staff marks");
+      launch(ref_.notifier(cartProvider(in_.place)).dropStaffMarksForBill(), "drop staff marks");
     });
   }
 
@@ -850,7 +850,7 @@ void SellCart::rebuild() {
   }
   for (const CartLineView& line : cart.lines) {
     auto* row = static_cast<RoundLine*>(lines_->childFor(QStringLiteral("round-") + line.lineKey()));
-    row->setInputs({.tableId = in_.tableId, .line = line, .currency = order.currency, .charging = !cta_.fire,
+    row->setInputs({.place = in_.place, .line = line, .currency = order.currency, .charging = !cta_.fire,
                     .tableLabel = tableLabel, .ticketRef = ticket ? ticket->ref() : std::nullopt,
                     .editOnTap = in_.editOnTap, .onEdit = [edit = in_.onEditLine, line] {
                       if (edit) edit(line);
@@ -859,7 +859,7 @@ void SellCart::rebuild() {
 
   Footer::Shown shown;
   shown.lines = !cart.lines.isEmpty();
-  shown.counter = !order.isWaiter && !in_.tableId && !ticket;
+  shown.counter = !order.isWaiter && in_.place.isCounter() && !ticket;
   shown.cta = cta_;
   shown.cart = cart;
   shown.ticket = ticket;
@@ -867,16 +867,16 @@ void SellCart::rebuild() {
   shown.density = density_;
   if (ticket && shown.lines) {
     const AsyncValue<std::optional<qint64>> soFar =
-        ref_.watch(billSoFarProvider({in_.tableId, ticket->totalMinor(), cart.totals.subtotalMinor()}));
+        ref_.watch(billSoFarProvider({in_.place, ticket->totalMinor(), cart.totals.subtotalMinor()}));
     if (soFar.hasValue()) shown.billSoFar = soFar.value();
   }
   if (!cta_.fire && cart.totals.discountMinor() > 0) {
     const AsyncValue<std::optional<QString>> text =
-        ref_.watch(cartDiscountShortProvider({in_.tableId, cart.totals.discountMinor()}));
+        ref_.watch(cartDiscountShortProvider({in_.place, cart.totals.discountMinor()}));
     if (text.hasValue()) shown.discountShort = text.value();
   }
   if (shown.lines) {
-    const CartNoteKey noteKey{in_.tableId, int(cart.lines.size())};
+    const CartNoteKey noteKey{in_.place, int(cart.lines.size())};
     const AsyncValue<std::optional<QString>> note = ref_.watch(cartNoteProvider(noteKey));
     const AsyncValue<std::optional<QString>> kitchen = ref_.watch(cartKitchenNoteProvider(noteKey));
     if (note.hasValue()) shown.note = note.value();
@@ -888,7 +888,7 @@ void SellCart::rebuild() {
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> SellCart::chitLabels() {
-  const CartState cart = ref_.read(cartProvider(in_.tableId));
+  const CartState cart = ref_.read(cartProvider(in_.place));
   const std::optional<TicketView> ticket = cartTicket(ref_.read(ticketsProvider), cart);
   return {cartTableLabel(ref_.read(floorProvider), cart), ticket ? ticket->ref() : std::nullopt};
 }
@@ -896,7 +896,7 @@ std::pair<std::optional<QString>, std::optional<QString>> SellCart::chitLabels()
 void SellCart::openMore() {
   const QPointer<SellCart> self = this;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const bool hasLines = !ref_.read(cartProvider(in_.tableId)).lines.isEmpty();
+  const bool hasLines = !ref_.read(cartProvider(in_.place)).lines.isEmpty();
   const QString label = trKey(*core, QStringLiteral("order.clear"));
   auto run = [](QPointer<SellCart> self, QString label, bool hasLines) -> QCoro::Task<> {
     QCoro::Task<std::optional<bool>> sheet = showKavroSheet<bool>(
@@ -916,15 +916,15 @@ void SellCart::openMore() {
         SheetOptions{.size = SheetSize::hug, .maxWidth = 540});
     const std::optional<bool> chosen = co_await std::move(sheet);
     if (!chosen || !*chosen || !self) co_return;
-    QCoro::Task<> confirming = confirmClearCart(self, self->ref_, self->in_.tableId);
+    QCoro::Task<> confirming = confirmClearCart(self, self->ref_, self->in_.place);
     co_await std::move(confirming);
   };
   launch(run(self, label, hasLines), "cart more sheet");
 }
 
-QCoro::Task<> SellCart::confirmClearCart(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
+QCoro::Task<> SellCart::confirmClearCart(QWidget* context, WidgetRef& ref, CartPlace place) {
   const std::shared_ptr<KavroBridge> core = bridge(ref);
-  const QPointer<CartNotifier> cart = &ref.notifier(cartProvider(tableId));
+  const QPointer<CartNotifier> cart = &ref.notifier(cartProvider(place));
   const qint64 count = cart->state().totals.itemCount();
   const auto tr = [&core](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   QCoro::Task<bool> asking = showKavroConfirm(context, tr("common.cancel"), tr("order.clear_cart"),

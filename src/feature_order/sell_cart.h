@@ -55,14 +55,14 @@ bool cartScrollsAsOne(qreal height, bool hasLinesOrTicket);
 // Pickup or dine-in for a cart (the dine-in flag of `dineInProvider`); glyphs only at icon density.
 class CartModeToggle : public QWidget {
  public:
-  CartModeToggle(std::optional<QString> tableId, CartDensity density, QWidget* parent = nullptr);
+  CartModeToggle(CartPlace place, CartDensity density, QWidget* parent = nullptr);
   void setDensity(CartDensity density);
   QWidget* segments() const { return segments_; }
 
  private:
   void rebuild();
   WidgetRef ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   CartDensity density_;
   QWidget* segments_ = nullptr;
   std::optional<CartDensity> builtFor_;
@@ -86,7 +86,7 @@ class SellNoTillNotice : public QWidget {
 // body that opens the cart sheet, and the action.
 class SellBar : public QWidget {
  public:
-  SellBar(std::optional<QString> tableId, std::function<void()> onOpen, std::function<void()> onCta,
+  SellBar(CartPlace place, std::function<void()> onOpen, std::function<void()> onCta,
           QWidget* parent = nullptr);
 
   QWidget* body() const;
@@ -104,7 +104,7 @@ class SellBar : public QWidget {
   class Body;
   void rebuild();
   WidgetRef ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   std::function<void()> onOpen_;
   std::function<void()> onCta_;
   QWidget* content_;
@@ -116,7 +116,7 @@ class SellBar : public QWidget {
 };
 
 struct SellCartInputs {
-  std::optional<QString> tableId = std::nullopt;
+  CartPlace place = CartPlace::counter();
   std::function<void()> onCta = nullptr;
   std::function<void(const CartLineView&)> onEditLine = nullptr;
   bool editOnTap = false;
@@ -139,7 +139,7 @@ class SellCart : public QWidget {
   EmptyState* emptyState() const { return empty_; }
 
   // Asks before emptying the cart (the more sheet's clear).
-  static QCoro::Task<> confirmClearCart(QWidget* context, WidgetRef& ref, std::optional<QString> tableId);
+  static QCoro::Task<> confirmClearCart(QWidget* context, WidgetRef& ref, CartPlace place);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

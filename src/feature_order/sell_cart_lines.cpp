@@ -39,8 +39,8 @@
 
 namespace kavro {
 
-NotifierFamily<SelectedCartLine, std::optional<QString>> selectedCartLineProvider(
-    [](const std::optional<QString>&) { return std::make_unique<SelectedCartLine>(); }, Lifetime::autoDispose);
+NotifierFamily<SelectedCartLine, CartPlace> selectedCartLineProvider(
+    [](const CartPlace&) { return std::make_unique<SelectedCartLine>(); }, Lifetime::autoDispose);
 
 bool SelectedCartLine::toggle(const QString& lineKey) {
   const bool selecting = state() != lineKey;
@@ -549,7 +549,7 @@ RoundLine::RoundLine(RoundLineInputs inputs, QWidget* parent)
   toolsHeight_ = new AnimatedHeight(box_, kSelectMotion, curves::easeInOut());
   tools_ = new CartLineTools(
       in_.line.qty(),
-      [this](qint64 qty) { launch(ref_.notifier(cartProvider(in_.tableId)).setQty(in_.line.lineKey(), qty), "set quantity"); },
+      [this](qint64 qty) { launch(ref_.notifier(cartProvider(in_.place)).setQty(in_.line.lineKey(), qty), "set quantity"); },
       [this] {
         if (in_.onEdit) in_.onEdit();
       },
@@ -580,7 +580,7 @@ RoundLine::RoundLine(RoundLineInputs inputs, QWidget* parent)
   toolsPad->addWidget(toolsHeight_);
   column->addWidget(toolsFrame);
   swipe_ = new SwipeDismiss(box_, new RemovePanel, [this] { return confirmSwipe(); }, [this] {
-    launch(ref_.notifier(cartProvider(in_.tableId)).swipeRemove(in_.line), "swipe remove");
+    launch(ref_.notifier(cartProvider(in_.place)).swipeRemove(in_.line), "swipe remove");
   });
   swipe_->setObjectName(QStringLiteral("dismiss-") + in_.line.lineKey());
   swipe_->watch(face_);
@@ -602,7 +602,7 @@ QSize RoundLine::sizeHint() const { return layout()->totalSizeHint(); }
 QString RoundLine::text(const QString& key) { return trKey(*bridge(ref_), key); }
 
 void RoundLine::rebuild() {
-  const std::optional<QString> selected = ref_.watch(selectedCartLineProvider(in_.tableId));
+  const std::optional<QString> selected = ref_.watch(selectedCartLineProvider(in_.place));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const QString language = KavroFormat::localeOf(this);
   face_->setLook(cartLineLook(in_.line, in_.currency, language, [&](const QString& key) { return trKey(*core, key); }));
@@ -612,7 +612,7 @@ void RoundLine::rebuild() {
   if (!staffFor_ || !(*staffFor_ == in_.line)) {
     staffFor_ = in_.line;
     if (in_.line.staffDrink()) {
-      face_->setStaffWidgets(new StaffDrinkBadge(in_.line, in_.tableId), new StaffDrinkPrice(in_.line, in_.currency));
+      face_->setStaffWidgets(new StaffDrinkBadge(in_.line, in_.place), new StaffDrinkPrice(in_.line, in_.currency));
     } else {
       face_->setStaffWidgets(nullptr, nullptr);
     }
@@ -635,14 +635,14 @@ void RoundLine::rebuild() {
     button->setObjectName(QStringLiteral("recipe-") + in_.line.lineKey());
     tools_->addTool(QStringLiteral("recipe"), tile, button, true);
   }
-  const bool staffTool = staffDrinkTileShows(ref_, in_.line, in_.charging, in_.tableId);
+  const bool staffTool = staffDrinkTileShows(ref_, in_.line, in_.charging, in_.place);
   if (!staffTool) {
     tools_->removeTool(QStringLiteral("staff"));
     staffToolFor_.reset();
   } else if (staffToolFor_ != in_.charging || !tools_->hasTool(QStringLiteral("staff"))) {
     staffToolFor_ = in_.charging;
-    tools_->addTool(QStringLiteral("staff"), new StaffDrinkTile(in_.line, in_.tableId, true, in_.charging),
-                    new StaffDrinkTile(in_.line, in_.tableId, false, in_.charging,
+    tools_->addTool(QStringLiteral("staff"), new StaffDrinkTile(in_.line, in_.place, true, in_.charging),
+                    new StaffDrinkTile(in_.line, in_.place, false, in_.charging,
                                        trKey(*core, QStringLiteral("sell.tool_staff"))),
                     true);
   }
@@ -656,26 +656,26 @@ void RoundLine::rebuild() {
 }
 
 void RoundLine::tap() {
-  const bool selected = ref_.notifier(selectedCartLineProvider(in_.tableId)).toggle(in_.line.lineKey());
+  const bool selected = ref_.notifier(selectedCartLineProvider(in_.place)).toggle(in_.line.lineKey());
   if (selected && in_.editOnTap && in_.onEdit) in_.onEdit();
 }
 
 void RoundLine::printDish() {
-  launch(ref_.notifier(kitchenProvider).printKitchenChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
+  launch(ref_.notifier(kitchenProvider).printKitchenChit(in_.line, in_.place, in_.tableLabel, in_.ticketRef),
          "line chit");
 }
 
 void RoundLine::printRecipe() {
-  launch(ref_.notifier(kitchenProvider).printRecipeChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
+  launch(ref_.notifier(kitchenProvider).printRecipeChit(in_.line, in_.place, in_.tableLabel, in_.ticketRef),
          "recipe chit");
 }
 
 void RoundLine::openDishSheet() {
-  launch(showRowKitchenSheet(this, in_.tableId, in_.line, in_.tableLabel, in_.ticketRef), "line kitchen sheet");
+  launch(showRowKitchenSheet(this, in_.place, in_.line, in_.tableLabel, in_.ticketRef), "line kitchen sheet");
 }
 
 void RoundLine::remove() {
-  launch(ref_.notifier(cartProvider(in_.tableId)).swipeRemove(in_.line), "remove line");
+  launch(ref_.notifier(cartProvider(in_.place)).swipeRemove(in_.line), "remove line");
 }
 
 QCoro::Task<bool> RoundLine::confirmSwipe() {

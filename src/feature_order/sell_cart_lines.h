@@ -14,6 +14,7 @@
 
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/tickets.h"
+#include "records/cart_place.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 #include "toolkit/animated_value.h"
@@ -34,8 +35,8 @@ class SelectedCartLine : public Notifier<std::optional<QString>> {
   // Selects `lineKey`, or clears the selection when it is the selected one; whether it is selected now.
   bool toggle(const QString& lineKey);
 };
-// Keyed by the cart's table id (none: the counter cart); gone once no line of the cart is shown.
-extern NotifierFamily<SelectedCartLine, std::optional<QString>> selectedCartLineProvider;
+// Keyed by the cart's place; gone once no line of the cart is shown.
+extern NotifierFamily<SelectedCartLine, CartPlace> selectedCartLineProvider;
 
 // "2×", kept left to right inside right-to-left text.
 QString quantityText(qint64 qty);
@@ -163,7 +164,7 @@ class CartLineFace : public PaintedControl {
 
 // One line of the round being built.
 struct RoundLineInputs {
-  std::optional<QString> tableId = std::nullopt;
+  CartPlace place = CartPlace::counter();
   CartLineView line;
   QString currency = {};
   bool charging = false;
@@ -179,7 +180,7 @@ class RoundLine : public QWidget {
   // The keyed column's update: the same line key with newer inputs.
   void setInputs(RoundLineInputs inputs);
 
-  const std::optional<QString>& tableId() const { return in_.tableId; }
+  const CartPlace& place() const { return in_.place; }
   const CartLineView& line() const { return in_.line; }
   const QString& currency() const { return in_.currency; }
   const std::optional<QString>& ticketRef() const { return in_.ticketRef; }

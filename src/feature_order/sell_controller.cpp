@@ -31,10 +31,10 @@ const char* const kTapContext = "while answering a tap on the Sell screen";
 
 }  // namespace
 
-SellController::SellController(WidgetRef& ref, std::optional<QString> tableId, SellViews views)
-    : ref_(ref), tableId_(std::move(tableId)), views_(std::move(views)) {}
+SellController::SellController(WidgetRef& ref, CartPlace place, SellViews views)
+    : ref_(ref), place_(std::move(place)), views_(std::move(views)) {}
 
-CartNotifier& SellController::cartNotifier() { return ref_.notifier(cartProvider(tableId_)); }
+CartNotifier& SellController::cartNotifier() { return ref_.notifier(cartProvider(place_)); }
 OrderNotifier& SellController::hub() { return ref_.notifier(orderProvider); }
 QString SellController::text(const QString& key) { return trKey(*ref_.read(bridgeProvider), key); }
 
@@ -197,7 +197,7 @@ QCoro::Task<> SellController::openItemSheet(MenuItemView item, std::optional<Car
   QCoro::Task<QList<ModifierGroupView>> readingGroups = hub().loadItemModifierGroups(item.id());
   const QList<ModifierGroupView> groups = co_await std::move(readingGroups);
   if (!alive) co_return;
-  ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, tableId_, item, addons, groups, edit);
+  ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, place_, item, addons, groups, edit);
   // From the fast layout's row: a panel page beside the cart, where long extras groups get their page.
   QCoro::Task<std::optional<ItemSheetResult>> sheet = views_.itemSheet(std::move(args));
   const std::optional<ItemSheetResult> result = co_await std::move(sheet);
@@ -222,7 +222,7 @@ QCoro::Task<> SellController::openComboSheet(QString comboId, std::optional<Comb
 QCoro::Task<> SellController::editLineOnce(CartLineView line) {
   const AliveToken alive = alive_.token();
   if (cart::isComboLine(line)) {
-    QCoro::Task<ComboDraft> reading = ref_.read(bridgeProvider)->cartComboDraft(tableId_, line.lineKey());
+    QCoro::Task<ComboDraft> reading = ref_.read(bridgeProvider)->cartComboDraft(place_.cart(), line.lineKey());
     const ComboDraft draft = co_await std::move(reading);
     if (!alive) co_return;
     QCoro::Task<> sheet = openComboSheet(line.itemId(), draft);
@@ -242,7 +242,7 @@ QCoro::Task<> SellController::editLineOnce(CartLineView line) {
 QCoro::Task<> SellController::terminalOnce() {
   const AliveToken alive = alive_.token();
   const OrderState order = ref_.read(orderProvider);
-  const CartState cart = ref_.read(cartProvider(tableId_));
+  const CartState cart = ref_.read(cartProvider(place_));
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const bool tillOpen = ref_.read(shellProvider).ownTill.has_value();
   const SellCta cta = sellCtaFor(order, ref_.read(ticketsProvider), cart, *core, tillOpen);
@@ -257,7 +257,7 @@ QCoro::Task<> SellController::terminalOnce() {
   const std::optional<QString> draftId = cart.meta.draftId();
   std::optional<QString> customerId = cart.meta.customerId();
   try {
-    QCoro::Task<CartMeta> reading = core->cartMeta(tableId_);
+    QCoro::Task<CartMeta> reading = core->cartMeta(place_.cart());
     const CartMeta fresh = co_await std::move(reading);
     customerId = fresh.customerId();
   } catch (const std::exception&) {

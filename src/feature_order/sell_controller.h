@@ -17,6 +17,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "feature_items/item_config.h"
+#include "records/cart_place.h"
 #include "toolkit/alive.h"
 #include "toolkit/clock.h"
 
@@ -44,10 +45,10 @@ struct SellViews {
 
 class SellController {
  public:
-  // `ref` reaches the hub and outlives the controller; `tableId` is the cart's table (none: the counter).
-  SellController(WidgetRef& ref, std::optional<QString> tableId, SellViews views);
+  // `ref` reaches the hub and outlives the controller; `place` is the cart's.
+  SellController(WidgetRef& ref, CartPlace place, SellViews views);
 
-  const std::optional<QString>& tableId() const { return tableId_; }
+  const CartPlace& place() const { return place_; }
   bool isBusy() const { return busy_; }
   // A charge from the fast layout runs: the cart beside the menu is locked.
   bool chargeHold() const { return chargeHold_; }
@@ -80,7 +81,7 @@ class SellController {
   void changed();
 
   WidgetRef& ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   SellViews views_;
   QMap<QString, bool> needsSheet_;
   int needsGeneration_ = 0;

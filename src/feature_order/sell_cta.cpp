@@ -10,7 +10,7 @@ SellCta sellCtaFor(const OrderState& order, const TicketsState& tickets, const C
                    bool tillOpen) {
   SellCta cta;
   cta.count = cart.totals.itemCount();
-  cta.fire = order.isWaiter || cart.tableId.has_value() || cartTicket(tickets, cart).has_value();
+  cta.fire = order.isWaiter || !cart.place.isCounter() || cartTicket(tickets, cart).has_value();
   if (cta.fire) {
     cta.label = trKey(core, QStringLiteral("sell.fire"));
     cta.enabled = cta.count > 0;

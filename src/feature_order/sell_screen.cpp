@@ -59,9 +59,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // The charge sheet of the cart over `context`: true once charged.
-QCoro::Task<bool> chargeCart(QWidget* context, std::optional<QString> tableId, std::optional<QString> customerId) {
+QCoro::Task<bool> chargeCart(QWidget* context, CartPlace place, std::optional<QString> customerId) {
   QCoro::Task<std::optional<ChargeOutcome>> charging =
-      showCharge(context, CartChargeTarget{std::move(tableId), std::move(customerId)});
+      showCharge(context, CartChargeTarget{place.cart(), std::move(customerId)});
   const std::optional<ChargeOutcome> outcome = co_await std::move(charging);
   co_return outcome.has_value();
 }
@@ -135,7 +135,7 @@ SellScreenLayout sellScreenLayout(bool tablet, SellLayout setting, bool chargeHo
 
 bool showsParkedButton(const OrderState& order, const TicketsState& tickets, const DraftsState& parked,
                        const CartState& cart, bool phone) {
-  return !order.isWaiter && !cart.tableId && !cartTicket(tickets, cart) && phone && !parked.drafts.isEmpty();
+  return !order.isWaiter && cart.place.isCounter() && !cartTicket(tickets, cart) && phone && !parked.drafts.isEmpty();
 }
 
 // ---- the locked cart ---------------------------------------------------------------------------------
@@ -184,15 +184,15 @@ class OrderScreen::LockableCart : public QWidget {
 
 // ---- the screen --------------------------------------------------------------------------------------
 
-OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* parent)
+OrderScreen::OrderScreen(CartPlace place, bool pushed, QWidget* parent)
     : QWidget(parent),
-      tableId_(std::move(tableId)),
+      place_(std::move(place)),
       pushed_(pushed),
       ref_(this, [this] { rebuild(); }),
-      controller_(ref_, tableId_, views()),
+      controller_(ref_, place_, views()),
       search_(new KavroTextController(QString(), this)),
       anchors_(new CartAnchors(this)) {
-  setObjectName(tableId_ ? QStringLiteral("screen.table_order") : QStringLiteral("screen.sell"));
+  setObjectName(place_.isCounter() ? QStringLiteral("screen.sell") : QStringLiteral("screen.table_order"));
   // The menu's scroll offsets live as long as the page.
   PageStorage::of(this);
   bodyHost_ = new QWidget;
@@ -263,7 +263,7 @@ QString OrderScreen::text(const QString& key) { return trKey(*bridge(ref_), key)
 
 void OrderScreen::subscribe() {
   listenForTableClear(this, ref_);
-  ref_.listen(cartProvider(tableId_), [this](const CartState* previous, const CartState& next) {
+  ref_.listen(cartProvider(place_), [this](const CartState* previous, const CartState& next) {
     // A pushed table or new-bill page closes once its round is fired.
     if (!previous || previous->firedSeq == next.firedSeq || !pushed_) return;
     if (Navigator* navigator = Navigator::maybeOf(this); navigator && navigator->canPop()) navigator->maybePop();
@@ -310,7 +310,7 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("sell-body"));
   const MenuGrid::Options menuOptions{
-      .tableId = tableId_,
+      .place = place_,
       .fast = layout == SellScreenLayout::fast,
       .query = std::nullopt,
       .onTap = [this](const MenuItemView& item, QPointF origin) { onTileTap(item, origin); },
@@ -321,7 +321,7 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
   lockable_ = nullptr;
   fastRow_ = nullptr;
   const auto sellCart = [this](bool editOnTap) {
-    return new SellCart({.tableId = tableId_, .onCta = [this] { terminal(); },
+    return new SellCart({.place = place_, .onCta = [this] { terminal(); },
                          .onEditLine = [this](const CartLineView& line) { editLine(line); }, .editOnTap = editOnTap});
   };
   const qreal cartWidth = KavroRoom::fromSize(size()).cartColumnWidth();
@@ -329,7 +329,7 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
     case SellScreenLayout::phone: {
       auto* column = stack(body);
       column->addWidget(menu_, 1);
-      bar_ = new SellBar(tableId_, [this] { launch(openCartSheet(), "cart sheet"); }, [this] { terminal(); });
+      bar_ = new SellBar(place_, [this] { launch(openCartSheet(), "cart sheet"); }, [this] { terminal(); });
       column->addWidget(bar_);
       break;
     }
@@ -383,8 +383,8 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
 void OrderScreen::rebuild() {
   const OrderState order = ref_.watch(orderProvider);
   const TicketsState tickets = ref_.watch(ticketsProvider);
-  const CartState cart = ref_.watch(cartProvider(tableId_));
-  const bool dineIn = ref_.watch(dineInProvider(tableId_));
+  const CartState cart = ref_.watch(cartProvider(place_));
+  const bool dineIn = ref_.watch(dineInProvider(place_.cart()));
   const SellLayout setting = ref_.watch(sellLayoutProvider);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const bool tablet = layoutOf(this) == KavroLayout::tablet;
@@ -412,7 +412,7 @@ void OrderScreen::rebuild() {
   searchField_->setHint(trKey(*core, QStringLiteral("order.search")));
   syncHost_->setVisible(!searchOpen_);
   if (menu_) {
-    menu_->setOptions({.tableId = tableId_, .fast = layout == SellScreenLayout::fast,
+    menu_->setOptions({.place = place_, .fast = layout == SellScreenLayout::fast,
                        .query = searchOpen_ ? std::optional<QString>(search_->text()) : std::nullopt,
                        .onTap = [this](const MenuItemView& item, QPointF origin) { onTileTap(item, origin); },
                        .onLongPress = [this](const MenuItemView& item) { onTileLongPress(item); }});
@@ -429,9 +429,9 @@ SellViews OrderScreen::views() {
   // From the fast layout's row: a panel page beside the cart, where long extras groups get their page.
   v.itemSheet = [this](ItemSheetArgs args) { return showItemDetailSheet(sheetContext(), std::move(args)); };
   v.comboSheet = [this](QString comboId, std::optional<ComboDraft> draft) {
-    return showComboSheet(sheetContext(), anchors_, std::move(comboId), std::move(draft), tableId_);
+    return showComboSheet(sheetContext(), anchors_, std::move(comboId), std::move(draft), place_);
   };
-  v.charge = [this](std::optional<QString> customerId) { return chargeCart(sheetContext(), tableId_, customerId); };
+  v.charge = [this](std::optional<QString> customerId) { return chargeCart(sheetContext(), place_, customerId); };
   v.changed = [this] { ref_.rebuildNow(); };
   return v;
 }
@@ -445,7 +445,7 @@ QCoro::Task<> OrderScreen::openCartSheet() {
         holder->setObjectName(QStringLiteral("sell-cart-sheet"));
         if (self) CartAnchorScope::provide(holder, self->anchors_);
         auto* cart = new SellCart(
-            {.tableId = self ? self->tableId_ : std::nullopt,
+            {.place = self ? self->place_ : CartPlace::counter(),
              .onCta =
                  [self, holder] {
                    KavroSheet::close(holder);
@@ -463,8 +463,8 @@ QCoro::Task<> OrderScreen::openCartSheet() {
   co_await std::move(sheet);
 }
 
-TakeawaySellScreen::TakeawaySellScreen(bool pushed, QWidget* parent) : OrderScreen(std::nullopt, pushed, parent) {}
+TakeawaySellScreen::TakeawaySellScreen(bool pushed, QWidget* parent) : OrderScreen(CartPlace::counter(), pushed, parent) {}
 
-TableOrderScreen::TableOrderScreen(QString tableId, QWidget* parent) : OrderScreen(std::move(tableId), true, parent) {}
+TableOrderScreen::TableOrderScreen(TableId tableId, QWidget* parent) : OrderScreen(std::move(tableId), true, parent) {}
 
 }  // namespace kavro

@@ -68,10 +68,10 @@ bool showsParkedButton(const OrderState& order, const TicketsState& tickets, con
 
 class OrderScreen : public QWidget {
  public:
-  OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* parent = nullptr);
+  OrderScreen(CartPlace place, bool pushed, QWidget* parent = nullptr);
   ~OrderScreen() override;
 
-  const std::optional<QString>& tableId() const { return tableId_; }
+  const CartPlace& place() const { return place_; }
   bool isPushed() const { return pushed_; }
   SellScreenLayout currentLayout() const { return layout_; }
   bool isBusy() const { return controller_.isBusy(); }
@@ -111,7 +111,7 @@ class OrderScreen : public QWidget {
   SellViews views();
   QCoro::Task<> openCartSheet();
 
-  std::optional<QString> tableId_;
+  CartPlace place_;
   bool pushed_;
   WidgetRef ref_;
   SellController controller_;
@@ -148,7 +148,7 @@ class TakeawaySellScreen : public OrderScreen {
 // One table's cart, pushed.
 class TableOrderScreen : public OrderScreen {
  public:
-  explicit TableOrderScreen(QString tableId, QWidget* parent = nullptr);
+  explicit TableOrderScreen(TableId tableId, QWidget* parent = nullptr);
 };
 
 }  // namespace kavro

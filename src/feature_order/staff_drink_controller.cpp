@@ -16,11 +16,11 @@ const QString kNeedsApproval = QStringLiteral("needs_approval");
 
 }  // namespace
 
-StaffDrinkController::StaffDrinkController(WidgetRef& ref, CartLineView line, std::optional<QString> tableId,
+StaffDrinkController::StaffDrinkController(WidgetRef& ref, CartLineView line, CartPlace place,
                                            StaffDrinkViews views, std::function<void()> changed)
     : ref_(ref),
       line_(std::move(line)),
-      tableId_(std::move(tableId)),
+      place_(std::move(place)),
       views_(std::move(views)),
       changed_(std::move(changed)) {}
 
@@ -56,9 +56,9 @@ QCoro::Task<> StaffDrinkController::record(StaffDrinkPreviewView preview, QStrin
   }
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const QString text = trKey(*core, QStringLiteral("staff_pool.recorded")) + QStringLiteral(" · ") + line_.name();
-  std::function<QCoro::Task<>()> mark = [core, tableId = tableId_, key = line_.lineKey(), note,
+  std::function<QCoro::Task<>()> mark = [core, place = place_, key = line_.lineKey(), note,
                                          approval]() -> QCoro::Task<> {
-    co_await core->markStaffDrink(tableId, key, note, approval);
+    co_await core->markStaffDrink(place.cart(), key, note, approval);
   };
   busy_ = false;  // run takes it again
   QCoro::Task<> change = run(std::move(mark), text, preview.staff().warn() ? ChipTone::warning : ChipTone::success);
@@ -67,8 +67,8 @@ QCoro::Task<> StaffDrinkController::record(StaffDrinkPreviewView preview, QStrin
 
 QCoro::Task<> StaffDrinkController::remove() {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  std::function<QCoro::Task<>()> unmark = [core, tableId = tableId_, key = line_.lineKey()]() -> QCoro::Task<> {
-    co_await core->unmarkStaffDrink(tableId, key);
+  std::function<QCoro::Task<>()> unmark = [core, place = place_, key = line_.lineKey()]() -> QCoro::Task<> {
+    co_await core->unmarkStaffDrink(place.cart(), key);
   };
   QCoro::Task<> change = run(std::move(unmark), trKey(*core, QStringLiteral("staff_pool.removed")), ChipTone::neutral);
   co_await std::move(change);
@@ -76,8 +76,8 @@ QCoro::Task<> StaffDrinkController::remove() {
 
 QCoro::Task<> StaffDrinkController::saveNote(QString note) {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  std::function<QCoro::Task<>()> edit = [core, tableId = tableId_, key = line_.lineKey(), note]() -> QCoro::Task<> {
-    co_await core->editStaffDrinkNote(tableId, key, note);
+  std::function<QCoro::Task<>()> edit = [core, place = place_, key = line_.lineKey(), note]() -> QCoro::Task<> {
+    co_await core->editStaffDrinkNote(place.cart(), key, note);
   };
   QCoro::Task<> change = run(std::move(edit), trKey(*core, QStringLiteral("staff_pool.note_saved")), ChipTone::success);
   co_await std::move(change);
@@ -112,7 +112,7 @@ QCoro::Task<> StaffDrinkController::landed(QString text, ChipTone tone) {
   const AliveToken alive = alive_.token();
   if (views_.feel) views_.feel(true);
   CounterNotifier& tick = ref_.notifier(staffDrinkPreviewTickProvider);
-  CartNotifier& cart = ref_.notifier(cartProvider(tableId_));
+  CartNotifier& cart = ref_.notifier(cartProvider(place_));
   OrderNotifier& hub = ref_.notifier(orderProvider);
   const AliveToken cartAlive = cart.alive();
   const AliveToken hubAlive = hub.alive();

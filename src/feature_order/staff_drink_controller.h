@@ -16,6 +16,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/staff_pool.h"
+#include "records/cart_place.h"
 #include "state/provider.h"
 #include "toolkit/alive.h"
 
@@ -48,7 +49,7 @@ class StaffDrinkController {
  public:
   // `ref` reaches the core and the cart and outlives the controller; `changed` runs after every change
   // of the state.
-  StaffDrinkController(WidgetRef& ref, CartLineView line, std::optional<QString> tableId, StaffDrinkViews views,
+  StaffDrinkController(WidgetRef& ref, CartLineView line, CartPlace place, StaffDrinkViews views,
                        std::function<void()> changed);
 
   bool busy() const { return busy_; }
@@ -68,7 +69,7 @@ class StaffDrinkController {
 
   WidgetRef& ref_;
   CartLineView line_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   StaffDrinkViews views_;
   std::function<void()> changed_;
   bool busy_ = false;

@@ -93,14 +93,14 @@ ProviderFamily<std::optional<StaffDrinkPreviewView>, StaffDrinkKey> staffDrinkPr
     Lifetime::autoDispose);
 
 bool staffDrinkTileShows(WidgetRef& ref, const CartLineView& line, bool charging,
-                         const std::optional<QString>& tableId) {
-  if (!charging || tableId || line.staffDrink()) return false;
+                         const CartPlace& place) {
+  if (!charging || !place.isCounter() || line.staffDrink()) return false;
   const std::optional<StaffDrinkPreviewView> preview = ref.watch(staffDrinkPreviewProvider(keyOf(line, false)));
   return preview && preview->offer();
 }
 
-QCoro::Task<> showStaffDrinkSheet(QWidget* context, CartLineView line, std::optional<QString> tableId) {
-  SheetBuilder body = [line, tableId] { return new StaffDrinkSheet(line, tableId); };
+QCoro::Task<> showStaffDrinkSheet(QWidget* context, CartLineView line, CartPlace place) {
+  SheetBuilder body = [line, place] { return new StaffDrinkSheet(line, place); };
   QCoro::Task<std::optional<bool>> sheet =
       showKavroSheet<bool>(context, std::move(body), SheetOptions{.size = SheetSize::hug, .maxWidth = 540});
   co_await std::move(sheet);
@@ -108,12 +108,12 @@ QCoro::Task<> showStaffDrinkSheet(QWidget* context, CartLineView line, std::opti
 
 // ---- the sheet -------------------------------------------------------------------------------------
 
-StaffDrinkSheet::StaffDrinkSheet(CartLineView line, std::optional<QString> tableId, QWidget* parent)
+StaffDrinkSheet::StaffDrinkSheet(CartLineView line, CartPlace place, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
       line_(std::move(line)),
-      tableId_(std::move(tableId)),
-      acts_(ref_, line_, tableId_,
+      place_(std::move(place)),
+      acts_(ref_, line_, place_,
             StaffDrinkViews{.askManager =
                                 [this](QString act, QString reason, ApprovePin approve) {
                                   return ref_.read(managerAskProvider)(this, std::move(act), std::move(reason),
@@ -281,13 +281,13 @@ void StaffDrinkSheet::saveNote() { launch(acts_.saveNote(note_->text()), "staff 
 
 // ---- the tile, the badge and the price -------------------------------------------------------------
 
-StaffDrinkTile::StaffDrinkTile(CartLineView line, std::optional<QString> tableId, bool tight, bool charging,
+StaffDrinkTile::StaffDrinkTile(CartLineView line, CartPlace place, bool tight, bool charging,
                                std::optional<QString> label, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), line_(std::move(line)), tableId_(std::move(tableId)),
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), line_(std::move(line)), place_(std::move(place)),
       charging_(charging) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  auto open = [this] { launch(showStaffDrinkSheet(this, line_, tableId_), "staff drink sheet"); };
+  auto open = [this] { launch(showStaffDrinkSheet(this, line_, place_), "staff drink sheet"); };
   if (label) {
     auto* button = new KavroButton(*label, open, KavroButtonVariant::secondary, KavroButtonSize::dense, this);
     button->setGlyph(KavroGlyph::users);
@@ -304,7 +304,7 @@ StaffDrinkTile::StaffDrinkTile(CartLineView line, std::optional<QString> tableId
 }
 
 void StaffDrinkTile::rebuild() {
-  const bool shows = staffDrinkTileShows(ref_, line_, charging_, tableId_);
+  const bool shows = staffDrinkTileShows(ref_, line_, charging_, place_);
   if (auto* tile = dynamic_cast<KavroGlyphTile*>(control_)) {
     const QString hint = trKey(*bridge(ref_), QStringLiteral("staff_pool.action"));
     tile->setTooltip(hint);
@@ -312,12 +312,12 @@ void StaffDrinkTile::rebuild() {
   setVisible(shows);
 }
 
-StaffDrinkBadge::StaffDrinkBadge(CartLineView line, std::optional<QString> tableId, QWidget* parent)
+StaffDrinkBadge::StaffDrinkBadge(CartLineView line, CartPlace place, QWidget* parent)
     : QWidget(parent), ref_(this, [this] {
         if (tag_) tag_->setLabel(trKey(*bridge(ref_), QStringLiteral("staff_pool.badge")));
         if (tag_) setAccessibleName(tag_->shownText());
       }),
-      line_(std::move(line)), tableId_(std::move(tableId)) {
+      line_(std::move(line)), place_(std::move(place)) {
   setObjectName(QStringLiteral("staff-badge-") + line_.lineKey());
   if (!line_.staffDrink()) {
     setVisible(false);
@@ -335,7 +335,7 @@ StaffDrinkBadge::StaffDrinkBadge(CartLineView line, std::optional<QString> table
 
 void StaffDrinkBadge::mouseReleaseEvent(QMouseEvent* event) {
   if (!tag_ || !rect().contains(event->position().toPoint())) return;
-  launch(showStaffDrinkSheet(this, line_, tableId_), "staff drink sheet");
+  launch(showStaffDrinkSheet(this, line_, place_), "staff drink sheet");
 }
 
 StaffDrinkPrice::StaffDrinkPrice(CartLineView line, QString currency, QWidget* parent)

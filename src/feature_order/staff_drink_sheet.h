@@ -17,6 +17,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/staff_pool.h"
+#include "records/cart_place.h"
 #include "toolkit/alive.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "feature_order/staff_drink_controller.h"
@@ -41,13 +42,13 @@ extern Provider<ManagerAsk> managerAskProvider;
 
 // Only on a charging counter cart, only for an unmarked line the core says may become one.
 bool staffDrinkTileShows(WidgetRef& ref, const CartLineView& line, bool charging,
-                         const std::optional<QString>& tableId);
+                         const CartPlace& place);
 
-QCoro::Task<> showStaffDrinkSheet(QWidget* context, CartLineView line, std::optional<QString> tableId);
+QCoro::Task<> showStaffDrinkSheet(QWidget* context, CartLineView line, CartPlace place);
 
 class StaffDrinkSheet : public QWidget {
  public:
-  StaffDrinkSheet(CartLineView line, std::optional<QString> tableId, QWidget* parent = nullptr);
+  StaffDrinkSheet(CartLineView line, CartPlace place, QWidget* parent = nullptr);
   ~StaffDrinkSheet() override;
 
   bool editing() const { return line_.staffDrink().has_value(); }
@@ -69,7 +70,7 @@ class StaffDrinkSheet : public QWidget {
 
   WidgetRef ref_;
   CartLineView line_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   bool wired_ = false;
   std::optional<StaffDrinkPreviewView> preview_;
   StaffDrinkController acts_;
@@ -93,14 +94,14 @@ class StaffDrinkSheet : public QWidget {
 // offers no staff drink.
 class StaffDrinkTile : public QWidget {
  public:
-  StaffDrinkTile(CartLineView line, std::optional<QString> tableId, bool tight, bool charging,
+  StaffDrinkTile(CartLineView line, CartPlace place, bool tight, bool charging,
                  std::optional<QString> label = std::nullopt, QWidget* parent = nullptr);
 
  private:
   void rebuild();
   WidgetRef ref_;
   CartLineView line_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   bool charging_;
   QWidget* control_;
 };
@@ -108,7 +109,7 @@ class StaffDrinkTile : public QWidget {
 // "staff-badge-" + line key on a marked line; a tap opens the sheet.
 class StaffDrinkBadge : public QWidget {
  public:
-  StaffDrinkBadge(CartLineView line, std::optional<QString> tableId, QWidget* parent = nullptr);
+  StaffDrinkBadge(CartLineView line, CartPlace place, QWidget* parent = nullptr);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -116,7 +117,7 @@ class StaffDrinkBadge : public QWidget {
  private:
   WidgetRef ref_;
   CartLineView line_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   KavroTag* tag_ = nullptr;
 };
 

@@ -103,9 +103,9 @@ namespace {
 // Name, customer and table of the live order; closes with the typed name.
 class LiveOrderSheet : public QWidget {
  public:
-  LiveOrderSheet(KavroBridge& core, WidgetRef& outer, std::optional<QString> tableId, KavroTextController* name,
+  LiveOrderSheet(KavroBridge& core, WidgetRef& outer, CartPlace place, KavroTextController* name,
                  bool hasFloor)
-      : ref_(this, [this] { followCart(); }), tableId_(std::move(tableId)), name_(name) {
+      : ref_(this, [this] { followCart(); }), place_(std::move(place)), name_(name) {
     setObjectName(QStringLiteral("live-order-sheet"));
     QVBoxLayout* column = sheetColumn(this, 12);
     column->addWidget(new KavroRoleText(trKey(core, QStringLiteral("order.rename_title")),
@@ -115,8 +115,8 @@ class LiveOrderSheet : public QWidget {
                                                      .icon = QStringLiteral("pencil")});
     field_->setObjectName(QStringLiteral("live-order-name"));
     column->addWidget(field_);
-    const CartState cart = outer.read(cartProvider(tableId_));
-    const std::optional<QString> cartTable = tableId_;
+    const CartState cart = outer.read(cartProvider(place_));
+    const CartPlace cartTable = place_;
     customerShown_ = cart.meta.customerId();
     customer_ = new OrderCustomerRow(customerShown_, [this, cartTable](const std::optional<CustomerView>& c) {
       if (c) name_->setText(c->name());
@@ -147,7 +147,7 @@ class LiveOrderSheet : public QWidget {
   }
 
   void followCart() {
-    const CartState cart = ref_.watch(cartProvider(tableId_));
+    const CartState cart = ref_.watch(cartProvider(place_));
     const FloorState floor = ref_.watch(floorProvider);
     if (table_) table_->setLabel(tableButtonLabel(*bridge(ref_), liveTableLabel(floor, cart)));
     // A pick or a removal lands in the cart; the row shows what the cart now holds.
@@ -159,23 +159,23 @@ class LiveOrderSheet : public QWidget {
 
   QCoro::Task<> runPick() {
     const QPointer<LiveOrderSheet> self(this);
-    const std::optional<QString> tableId = tableId_;
+    const CartPlace place = place_;
     WidgetRef& ref = ref_;
     // Read before the picker opens: where sheets give way to each other this one may be gone after.
     const QString typed = name_->text();
     // Calls are made before their co_await: GCC 12 destroys some temporaries of a co_await twice.
     QCoro::Task<std::optional<TablePick>> picking =
-        ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = tableId});
+        ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = place.table()});
     const std::optional<TablePick> pick = co_await std::move(picking);
     if (!pick) co_return;
-    QCoro::Task<> parking = parkLiveOrderOn(ref, tableId, typed, *pick, [self] {
+    QCoro::Task<> parking = parkLiveOrderOn(ref, place, typed, *pick, [self] {
       if (self) KavroSheet::close(self);
     });
     co_await std::move(parking);
   }
 
   WidgetRef ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   KavroTextController* name_;
   KavroField* field_;
   OrderCustomerRow* customer_ = nullptr;
@@ -236,20 +236,20 @@ class DraftRenameSheet : public QWidget {
 
 }  // namespace
 
-QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
+QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, CartPlace place) {
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
-  const CartState cart = ref.read(cartProvider(tableId));
+  const CartState cart = ref.read(cartProvider(place));
   const bool hasFloor = ref.read(floorProvider).hasFloor();
   // The text buffer lives while the sheet is open.
   auto* buffer = new KavroTextController(cart.name().value_or(QString()));
   const QPointer<KavroTextController> name(buffer);
-  SheetBuilder build = [core, &ref, tableId, buffer, hasFloor] {
-    return new LiveOrderSheet(*core, ref, tableId, buffer, hasFloor);
+  SheetBuilder build = [core, &ref, place, buffer, hasFloor] {
+    return new LiveOrderSheet(*core, ref, place, buffer, hasFloor);
   };
   QCoro::Task<std::optional<QString>> sheet = showKavroSheet<QString>(context, std::move(build), kHugSheet);
   const std::optional<QString> typed = co_await std::move(sheet);
   if (typed) {
-    QCoro::Task<> naming = nameLiveOrder(ref, tableId, *typed);
+    QCoro::Task<> naming = nameLiveOrder(ref, place, *typed);
     co_await std::move(naming);
   }
   delete buffer;
@@ -395,13 +395,13 @@ ParkedList::ParkedList(QString title, QString renameLabel, QString discardLabel,
 
 // ---- the strip ------------------------------------------------------------------------------------
 
-TellerHeldStrip::TellerHeldStrip(std::optional<QString> tableId, HeldChipStyle style, bool folded, QWidget* parent)
+TellerHeldStrip::TellerHeldStrip(CartPlace place, HeldChipStyle style, bool folded, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
-      tableId_(std::move(tableId)),
+      place_(std::move(place)),
       style_(style),
       folded_(folded),
-      acts_(ref_, tableId_, views()) {
+      acts_(ref_, place_, views()) {
   setObjectName(QStringLiteral("teller-held-strip"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -451,7 +451,7 @@ void TellerHeldStrip::rebuild() {
   ++builds_;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const DraftsState parked = ref_.watch(draftsProvider);
-  const CartState cart = ref_.watch(cartProvider(tableId_));
+  const CartState cart = ref_.watch(cartProvider(place_));
   const QPointer<TellerHeldStrip> self(this);
   TellerTabActions acts{
       .open = [self](const DraftView& d) -> std::function<void()> {
@@ -464,7 +464,7 @@ void TellerHeldStrip::rebuild() {
         return [self, d] { if (self) launch(self->confirmDiscard(d), "discard parked order"); };
       },
       .renameLive = [self] {
-        if (self) launch(editLiveOrderName(self, self->ref_, self->tableId_), "rename live order");
+        if (self) launch(editLiveOrderName(self, self->ref_, self->place_), "rename live order");
       }};
   const auto tr = [&core](const QString& key) { return trKey(*core, key); };
   tabs_ = tellerHeldTabs(parked.drafts, cart, cartTableLabel(ref_.watch(floorProvider), cart), tr, acts);
@@ -494,11 +494,11 @@ HeldStripViews TellerHeldStrip::views() {
       .askName = [this](DraftView draft) { return askName(std::move(draft)); },
       .confirmDiscard = [this](DraftView draft) { return askDiscard(std::move(draft)); },
       .askManager = [this](ManagerAct act) { return askManager(this, std::move(act)); },
-      .tablePage = [this]() -> std::function<QCoro::Task<>(QString)> {
+      .tablePage = [this]() -> std::function<QCoro::Task<>(TableId)> {
         Navigator* navigator = KavroPages::navigatorOf(this);
         if (!navigator) return nullptr;
         return [navigator = QPointer<Navigator>(navigator),
-                screen = ref_.read(tableOrderScreenProvider)](QString table) -> QCoro::Task<> {
+                screen = ref_.read(tableOrderScreenProvider)](TableId table) -> QCoro::Task<> {
           if (navigator) co_await navigator->push<bool>(KavroPages::pageRoute([screen, table] { return screen(table); }));
         };
       },

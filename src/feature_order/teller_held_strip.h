@@ -19,6 +19,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "feature_order/held_orders_strip.h"
 #include "feature_order/held_strip_controller.h"
+#include "records/cart_place.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -40,11 +41,11 @@ QList<HeldOrderTab> tellerHeldTabs(const QList<DraftView>& drafts, const CartSta
                                    const std::function<QString(const QString&)>& tr, const TellerTabActions& acts);
 
 // The live order's sheet: its name, its customer and a move onto a table. Completes when it closed.
-QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, std::optional<QString> tableId);
+QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, CartPlace place);
 
 class TellerHeldStrip : public QWidget {
  public:
-  TellerHeldStrip(std::optional<QString> tableId, HeldChipStyle style, bool folded, QWidget* parent = nullptr);
+  TellerHeldStrip(CartPlace place, HeldChipStyle style, bool folded, QWidget* parent = nullptr);
   ~TellerHeldStrip() override;
 
   void setLook(HeldChipStyle style, bool folded);
@@ -77,7 +78,7 @@ class TellerHeldStrip : public QWidget {
   QCoro::Task<bool> askDiscard(DraftView draft);
 
   WidgetRef ref_;
-  std::optional<QString> tableId_;
+  CartPlace place_;
   HeldChipStyle style_;
   bool folded_;
   LookForWidth lookForWidth_;

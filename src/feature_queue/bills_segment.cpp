@@ -32,7 +32,7 @@ namespace {
 
 constexpr qreal kRail = 88;  // the tablet's tab rail beside the page
 
-std::optional<QString> labelOf(const TicketView& ticket, const QHash<QString, QString>& labels) {
+std::optional<QString> labelOf(const TicketView& ticket, const QHash<TableId, QString>& labels) {
   if (!ticket.tableId()) return std::nullopt;
   const auto it = labels.constFind(*ticket.tableId());
   if (it == labels.cend()) return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<QString> labelOf(const TicketView& ticket, const QHash<QString, QS
 
 }  // namespace
 
-QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<QString, QString>& tableLabels) {
+QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<TableId, QString>& tableLabels) {
   if (const std::optional<QString> label = labelOf(ticket, tableLabels)) return *label;
   if (ticket.guestName() && !ticket.guestName()->isEmpty()) return *ticket.guestName();
   if (ticket.ref()) return *ticket.ref();
@@ -126,7 +126,7 @@ void BillsSegment::rebuild() {
   errorNotice_->setVisible(showsError);
   if (showsError) errorNotice_->setText(s.error->of(*core));
 
-  const QHash<QString, QString> labels = s.tableLabels;
+  const QHash<TableId, QString> labels = s.tableLabels;
   KavroColumn<TicketView> title;
   title.label = trKey(*core, s.hasFloor ? QStringLiteral("order.table") : QStringLiteral("order.customer"));
   title.textOf = [core, labels](const TicketView& t) { return billTitle(*core, t, labels); };

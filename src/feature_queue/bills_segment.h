@@ -28,7 +28,7 @@ class KavroDataTable;
 using OpenBill = std::function<QCoro::Task<>(QWidget* context, TicketView ticket)>;
 
 // What a bill row shows: its title, status and tone, and why its charge is refused.
-QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<QString, QString>& tableLabels);
+QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<TableId, QString>& tableLabels);
 KavroStatus billStatus(KavroBridge& core, const TicketView& ticket);
 KavroTone billTone(const TicketView& ticket);
 qint64 billAmount(const TicketView& ticket);

@@ -418,7 +418,7 @@ QCoro::Task<> IncomingNotifier::loadFloorLabels() {
     if (alive) ref().notifier(connectivityRefreshProvider).reportError(error);
   }
   if (!alive || !layout) co_return;
-  QHash<QString, QString> labels;
+  QHash<TableId, QString> labels;
   for (const FloorTableStateView& table : layout->tables()) labels.insert(table.id(), table.label());
   setState(state().with({.tableLabels = labels, .hasFloor = !layout->tables().isEmpty()}));
 }

@@ -44,7 +44,7 @@ struct IncomingState {
   std::optional<DeliverySettingsView> deliverySettings;
   QList<OrderNotice> notices;  // at most one per order
   QList<TicketView> openTickets;
-  QHash<QString, QString> tableLabels;
+  QHash<TableId, QString> tableLabels;
   bool hasFloor = false;
 
   // "open" and "ready" tickets, ready ones first, then oldest first; ties keep the core's order.

@@ -168,7 +168,7 @@ void MeScreen::rebuild() {
   if (!billsHost_) return;
   followLocale(ref_, this);
   const QList<TicketView> bills = ref_.watch(meBillsProvider);
-  const QHash<QString, QString> tables = ref_.watch(meTablesProvider);
+  const QHash<TableId, QString> tables = ref_.watch(meTablesProvider);
   const auto facts = ref_.select(settingsProvider, [](const SettingsState& s) { return std::tuple(s.config, s.error); });
   const auto& [config, error] = facts;
   const auto shell = ref_.select(shellProvider, [](const ShellState& s) {

@@ -65,7 +65,7 @@ class MeScreen : public DeviceRowsPage {
   KavroRoleText* countText_ = nullptr;
   QWidget* billsHost_ = nullptr;
   // The bills the rows were built from, and the language they were built in.
-  std::optional<std::tuple<QList<TicketView>, QHash<QString, QString>, QString>> shown_;
+  std::optional<std::tuple<QList<TicketView>, QHash<TableId, QString>, QString>> shown_;
   KavroListRow* printer_ = nullptr;
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;

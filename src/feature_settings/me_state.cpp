@@ -45,7 +45,7 @@ QCoro::Task<> MeBillsNotifier::loadTables() {
   try {
     const std::optional<FloorLayoutView> layout = co_await tablesLatest_.run([&] { return core->floorLayout(); });
     if (!alive || !layout) co_return;
-    QHash<QString, QString> labels;
+    QHash<TableId, QString> labels;
     for (const FloorTableStateView& table : layout->tables()) labels.insert(table.id(), table.label());
     ref().notifier(meTablesProvider).show(std::move(labels));
   } catch (const std::exception& error) {

@@ -35,10 +35,10 @@ class MeBillsNotifier : public Notifier<QList<TicketView>> {
 extern NotifierProvider<MeBillsNotifier> meBillsProvider;
 
 // The floor's table labels by table id, read with the bills: a bill on a table says which.
-class MeTablesNotifier : public Notifier<QHash<QString, QString>> {
+class MeTablesNotifier : public Notifier<QHash<TableId, QString>> {
  public:
-  QHash<QString, QString> build(Ref&) override { return {}; }
-  void show(QHash<QString, QString> labels) { setState(std::move(labels)); }
+  QHash<TableId, QString> build(Ref&) override { return {}; }
+  void show(QHash<TableId, QString> labels) { setState(std::move(labels)); }
 };
 extern NotifierProvider<MeTablesNotifier> meTablesProvider;
 

@@ -8,16 +8,16 @@ namespace kavro {
 
 namespace {
 
-using NoteRead = QCoro::Task<std::optional<QString>> (KavroBridge::*)(const std::optional<QString>&);
+using NoteRead = QCoro::Task<std::optional<QString>> (KavroBridge::*)(const std::optional<CartId>&);
 
 // A cached read is quiet: a failure shows no note.
 QCoro::Task<std::optional<QString>> readNote(Ref& ref, const CartNoteKey& key, NoteRead read,
                                              NotifierProvider<CounterNotifier>& tick) {
   ref.watch(tick);
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
-  const std::optional<QString> tableId = key.first;
+  const std::optional<CartId> cartId = key.first.cart();
   try {
-    co_return co_await ((*core).*read)(tableId);
+    co_return co_await ((*core).*read)(cartId);
   } catch (const KavroError&) {
     co_return std::nullopt;
   }
@@ -35,20 +35,22 @@ FutureFamily<std::optional<QString>, CartNoteKey> cartKitchenNoteProvider([](Ref
   return readNote(ref, key, &KavroBridge::cartKitchenNote, cartKitchenNotesReadTickProvider);
 });
 
-CartNoteIo cartNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId) {
-  return {.read = [core, tableId] { return core->cartNote(tableId); },
-          .write = [core, tableId](std::optional<QString> text) { return core->cartSetNote(tableId, text); }};
+CartNoteIo cartNoteIo(std::shared_ptr<KavroBridge> core, const CartPlace& place) {
+  return {.read = [core, cartId = place.cart()] { return core->cartNote(cartId); },
+          .write = [core, cartId = place.cart()](std::optional<QString> text) { return core->cartSetNote(cartId, text); }};
 }
 
-CartNoteIo cartKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId) {
-  return {.read = [core, tableId] { return core->cartKitchenNote(tableId); },
-          .write = [core, tableId](std::optional<QString> text) { return core->cartSetKitchenNote(tableId, text); }};
+CartNoteIo cartKitchenNoteIo(std::shared_ptr<KavroBridge> core, const CartPlace& place) {
+  return {.read = [core, cartId = place.cart()] { return core->cartKitchenNote(cartId); },
+          .write = [core, cartId = place.cart()](std::optional<QString> text) {
+            return core->cartSetKitchenNote(cartId, text);
+          }};
 }
 
-CartNoteIo lineKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId, QString lineKey) {
+CartNoteIo lineKitchenNoteIo(std::shared_ptr<KavroBridge> core, const CartPlace& place, QString lineKey) {
   return {.read = nullptr,
-          .write = [core, tableId, lineKey](std::optional<QString> text) {
-            return core->cartSetLineKitchenNote(tableId, lineKey, text);
+          .write = [core, cartId = place.cart(), lineKey](std::optional<QString> text) {
+            return core->cartSetLineKitchenNote(cartId, lineKey, text);
           }};
 }
 

@@ -17,7 +17,7 @@ QCoro::Task<std::optional<KavroError>> nothing() {
 
 }  // namespace
 
-CartRefresher::CartRefresher(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId, CartFeedback feedback)
+CartRefresher::CartRefresher(std::shared_ptr<KavroBridge> core, std::optional<CartId> cartId, CartFeedback feedback)
     : core_(std::move(core)), cartId_(std::move(cartId)), feedback_(std::move(feedback)) {}
 
 CartRefresher::~CartRefresher() {

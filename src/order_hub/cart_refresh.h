@@ -61,12 +61,12 @@ class CartRefresher {
  public:
   using Change = std::function<QCoro::Task<QList<CartLineView>>()>;
 
-  CartRefresher(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId, CartFeedback feedback);
+  CartRefresher(std::shared_ptr<KavroBridge> core, std::optional<CartId> cartId, CartFeedback feedback);
   ~CartRefresher();
   CartRefresher(const CartRefresher&) = delete;
   CartRefresher& operator=(const CartRefresher&) = delete;
 
-  const std::optional<QString>& cartId() const { return cartId_; }
+  const std::optional<CartId>& cartId() const { return cartId_; }
   const CartShown& shown() const { return shown_; }
   quint64 changeCount() const { return changes_; }
 
@@ -105,7 +105,7 @@ class CartRefresher {
   void publish(CartShown next);
 
   std::shared_ptr<KavroBridge> core_;
-  std::optional<QString> cartId_;
+  std::optional<CartId> cartId_;
   CartFeedback feedback_;
   CartShown shown_;
   quint64 changes_ = 0;

@@ -70,7 +70,7 @@ CartMeta cartMetaWith(const CartMeta& meta, const CartMetaEdit& edit) {
 
 // ---- CartNotifier ----------------------------------------------------------------------------------
 
-CartNotifier::CartNotifier(std::optional<QString> tableId) : tableId_(std::move(tableId)) {}
+CartNotifier::CartNotifier(CartPlace place) : place_(std::move(place)) {}
 
 CartNotifier::~CartNotifier() = default;
 
@@ -98,7 +98,7 @@ CartState CartNotifier::build(Ref& ref) {
             },
         .now = [] { return nowIso(); },
     };
-    refresher_ = std::make_unique<CartRefresher>(core, tableId_, std::move(feedback));
+    refresher_ = std::make_unique<CartRefresher>(core, place_.cart(), std::move(feedback));
   } else {
     refresher_->forget();  // rebuilt: emptied, then read again; the counters stay
   }
@@ -106,7 +106,7 @@ CartState CartNotifier::build(Ref& ref) {
     if (alive) launch(load(), "cart load");
   });
   CartState initial;
-  initial.tableId = tableId_;
+  initial.place = place_;
   return initial;
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<> CartNotifier::load() {
 }
 
 QCoro::Task<QStringList> CartNotifier::add(MenuItemView item) {
-  CartRefresher::Change call = [core = order().core(), id = tableId_, item] {
+  CartRefresher::Change call = [core = order().core(), id = place_.cart(), item] {
     return core->cartAdd(id, item.id(), item.name(), item.priceMinor());
   };
   co_return co_await notices(std::move(call));
@@ -153,9 +153,9 @@ QCoro::Task<bool> CartNotifier::addConfigured(QString itemId, std::optional<QStr
   bool accepted = true;
   try {
     if (replaceLineKey) {
-      co_await core->cartReplaceConfigured(tableId_, *replaceLineKey, itemId, sizeLabel, addons, optionalIds, qty, notes);
+      co_await core->cartReplaceConfigured(place_.cart(), *replaceLineKey, itemId, sizeLabel, addons, optionalIds, qty, notes);
     } else {
-      co_await core->cartAddConfigured(tableId_, itemId, sizeLabel, addons, optionalIds, qty, notes);
+      co_await core->cartAddConfigured(place_.cart(), itemId, sizeLabel, addons, optionalIds, qty, notes);
     }
   } catch (const KavroError& error) {
     if (!alive) co_return false;
@@ -164,7 +164,7 @@ QCoro::Task<bool> CartNotifier::addConfigured(QString itemId, std::optional<QStr
   }
   if (!alive) co_return false;
   // Counted only now, when the refresh starts.
-  CartRefresher::Change reread = [core, id = tableId_] { return core->cartLines(id); };
+  CartRefresher::Change reread = [core, id = place_.cart()] { return core->cartLines(id); };
   QCoro::Task<CartChangeOutcome> refresh = refresher_->change(std::move(reread));
   co_await std::move(refresh);
   co_return accepted;
@@ -173,7 +173,7 @@ QCoro::Task<bool> CartNotifier::addConfigured(QString itemId, std::optional<QStr
 QCoro::Task<bool> CartNotifier::saveCombo(QString comboId, std::optional<QString> note, QList<ComboPickInput> picks,
                                           qint64 qty, std::optional<QString> replaceLineKey) {
   const std::shared_ptr<KavroBridge> core = order().core();
-  CartRefresher::Change call = [core, id = tableId_, comboId, note, picks, qty, replaceLineKey] {
+  CartRefresher::Change call = [core, id = place_.cart(), comboId, note, picks, qty, replaceLineKey] {
     return replaceLineKey ? core->cartReplaceCombo(id, *replaceLineKey, comboId, picks, qty, note)
                           : core->cartAddCombo(id, comboId, picks, qty, note);
   };
@@ -183,7 +183,7 @@ QCoro::Task<bool> CartNotifier::saveCombo(QString comboId, std::optional<QString
 }
 
 QCoro::Task<QStringList> CartNotifier::setQty(QString lineKey, qint64 qty) {
-  CartRefresher::Change call = [core = order().core(), id = tableId_, lineKey, qty] {
+  CartRefresher::Change call = [core = order().core(), id = place_.cart(), lineKey, qty] {
     return core->cartSetQty(id, lineKey, qty);
   };
   co_return co_await notices(std::move(call));
@@ -210,19 +210,19 @@ QCoro::Task<> CartNotifier::swipeRemove(CartLineView line) {
 }
 
 QCoro::Task<QStringList> CartNotifier::undoRemove() {
-  CartRefresher::Change call = [core = order().core(), id = tableId_] { return core->cartRestoreRemoved(id); };
+  CartRefresher::Change call = [core = order().core(), id = place_.cart()] { return core->cartRestoreRemoved(id); };
   co_return co_await notices(std::move(call));
 }
 
 QCoro::Task<QStringList> CartNotifier::applyDeal(QString dealId) {
-  CartRefresher::Change call = [core = order().core(), id = tableId_, dealId] { return core->cartApplyDeal(id, dealId); };
+  CartRefresher::Change call = [core = order().core(), id = place_.cart(), dealId] { return core->cartApplyDeal(id, dealId); };
   QCoro::Task<CartChangeOutcome> change = refresher_->change(std::move(call), CartChangeKind::readLinesOnFail);
   const CartChangeOutcome outcome = co_await std::move(change);
   co_return outcome.dealNotices;
 }
 
 QCoro::Task<QStringList> CartNotifier::removeDeal(QString dealId) {
-  CartRefresher::Change call = [core = order().core(), id = tableId_, dealId] { return core->cartRemoveDeal(id, dealId); };
+  CartRefresher::Change call = [core = order().core(), id = place_.cart(), dealId] { return core->cartRemoveDeal(id, dealId); };
   co_return co_await notices(std::move(call));
 }
 
@@ -230,7 +230,7 @@ QCoro::Task<> CartNotifier::clear() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = order().core();
   try {
-    co_await core->cartClear(tableId_);
+    co_await core->cartClear(place_.cart());
   } catch (const KavroError& error) {
     // The user confirmed it: a clear that did not happen is said, never silent.
     if (!alive) co_return;
@@ -251,7 +251,7 @@ QCoro::Task<> CartNotifier::dropStaffMarksForBill() {
                                   [](const CartLineView& line) { return line.staffDrink().has_value(); });
   if (!marked) co_return;
   try {
-    order().core()->dropStaffMarksForBill(tableId_);
+    order().core()->dropStaffMarksForBill(place_.cart());
   } catch (const std::exception&) {
     co_return;
   }
@@ -282,11 +282,11 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
       drafts.completeLater(*draftId);
     }
   }
-  if (tableId_) {
-    QCoro::Task<> bus = tables.busTableLocally(*tableId_);
+  if (const std::optional<TableId>& table = place_.table()) {
+    QCoro::Task<> bus = tables.busTableLocally(*table);
     co_await std::move(bus);
     if (!hubAlive || !tablesAlive) co_return;
-    tables.askToClear(*tableId_, label);
+    tables.askToClear(*table, label);
   }
   std::vector<QCoro::Task<>> reloads;
   if (alive) reloads.push_back(load());
@@ -347,18 +347,18 @@ std::function<void(const KavroError&)> quietReport(Ref& ref) {
 QCoro::Task<std::optional<qint64>> readBillSoFar(Ref& ref, const BillSoFarKey& key) {
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
   const auto report = quietReport(ref);
-  const std::optional<QString> tableId = std::get<0>(key);
+  const std::optional<CartId> cartId = std::get<0>(key).cart();
   const qint64 bill = std::get<1>(key);
-  co_return co_await quietly<qint64>(report, [&] { return core->cartBillSoFarMinor(tableId, bill); });
+  co_return co_await quietly<qint64>(report, [&] { return core->cartBillSoFarMinor(cartId, bill); });
 }
 
 QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key) {
   if (key.second <= 0) co_return std::nullopt;
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
   const auto report = quietReport(ref);
-  const std::optional<QString> tableId = key.first;
+  const std::optional<CartId> cartId = key.first.cart();
   const std::optional<CartDiscountView> discount =
-      co_await quietly<CartDiscountView>(report, [&] { return core->cartDiscount(tableId); });
+      co_await quietly<CartDiscountView>(report, [&] { return core->cartDiscount(cartId); });
   if (!discount) co_return std::nullopt;
   if (discount->kind() == CartDiscountKind::manualPercent) co_return checkout::percentLabel(discount->percentBps().value_or(0));
   if (discount->kind() != CartDiscountKind::preset) co_return std::nullopt;
@@ -374,8 +374,8 @@ QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDi
 // ---- lookups ---------------------------------------------------------------------------------------
 
 std::optional<QString> cartTableLabel(const FloorState& floor, const CartState& cart) {
-  if (!cart.tableId) return std::nullopt;
-  if (const std::optional<FloorTableStateView> table = floor.table(*cart.tableId)) return table->label();
+  if (cart.place.isCounter()) return std::nullopt;
+  if (const std::optional<FloorTableStateView> table = floor.table(*cart.place.table())) return table->label();
   return cart.meta.tableLabel();
 }
 
@@ -385,9 +385,9 @@ std::optional<TicketView> cartTicket(const TicketsState& tickets, const CartStat
       if (ticket.id() == *cart.activeTicketId) return ticket;
     }
   }
-  if (cart.tableId) {
+  if (!cart.place.isCounter()) {
     for (const TicketView& ticket : tickets.openTickets) {
-      if (ticket.tableId() == cart.tableId) return ticket;
+      if (ticket.tableId() == cart.place.table()) return ticket;
     }
   }
   return std::nullopt;
@@ -398,11 +398,12 @@ std::optional<int> cartGuests(const TicketsState& tickets, const FloorState& flo
   if (const std::optional<TicketView> ticket = cartTicket(tickets, cart)) {
     if (auto n = counted(ticket->covers())) return n;
   }
-  if (!cart.tableId) return std::nullopt;
-  if (const std::optional<FloorTableStateView> table = floor.table(*cart.tableId)) {
+  const std::optional<TableId>& tableId = cart.place.table();
+  if (!tableId) return std::nullopt;
+  if (const std::optional<FloorTableStateView> table = floor.table(*tableId)) {
     if (auto n = counted(table->covers())) return n;
   }
-  if (auto it = floor.pendingCovers.find(*cart.tableId); it != floor.pendingCovers.end()) {
+  if (auto it = floor.pendingCovers.find(*tableId); it != floor.pendingCovers.end()) {
     if (auto n = counted(*it)) return n;
   }
   return cart::metaCovers(cart.meta);
@@ -426,18 +427,18 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   bool fired = false;
   try {
     if (!ticket) {
-      const floor::FireTicketArgs args = floor::fireTicketArgs(tableId_, cart.meta, tables.coversOn(tableId_), std::nullopt);
+      const floor::FireTicketArgs args = floor::fireTicketArgs(place_, cart.meta, tables.coversOn(place_), std::nullopt);
       QCoro::Task<TicketFiredView> firing =
           core->fireTicket(args.tableId, args.guestName, std::nullopt, args.covers, args.bookingId, args.customerId);
       const TicketFiredView result = co_await std::move(firing);
-      if (tablesAlive) tables.dropPendingCovers(tableId_);
+      if (tablesAlive) tables.dropPendingCovers(place_);
       if (hubAlive) {
         QString said = hub.text(QStringLiteral("waiter.fired"));
         if (result.queued()) said += QStringLiteral(" · ") + hub.text(QStringLiteral("waiter.queued"));
         hub.showToast(said, {.icon = QStringLiteral("checkmark.circle"), .tone = ChipTone::success});
       }
     } else {
-      QCoro::Task<TicketFiredView> adding = core->addTicketRound(tableId_, ticket->id());
+      QCoro::Task<TicketFiredView> adding = core->addTicketRound(place_.table(), ticket->id());
       co_await std::move(adding);
       if (hubAlive) {
         hub.showToast(hub.text(QStringLiteral("waiter.fired")),
@@ -467,11 +468,11 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
 }
 
 QCoro::Task<bool> CartNotifier::hold() {
-  return ref().notifier(draftsProvider).heldOrders().hold(tableId_);
+  return ref().notifier(draftsProvider).heldOrders().hold(place_);
 }
 
-QCoro::Task<bool> CartNotifier::holdOn(std::optional<QString> tableId, std::optional<QString> tableLabel) {
-  return ref().notifier(draftsProvider).heldOrders().holdOn(tableId_, std::move(tableId), std::move(tableLabel));
+QCoro::Task<bool> CartNotifier::holdOn(std::optional<TableId> tableId, std::optional<QString> tableLabel) {
+  return ref().notifier(draftsProvider).heldOrders().holdOn(place_, std::move(tableId), std::move(tableLabel));
 }
 
 }  // namespace kavro

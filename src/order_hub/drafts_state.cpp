@@ -47,11 +47,11 @@ HeldOrders& DraftsNotifier::heldOrders() {
           hub().showToast(text, {.icon = icon, .tone = tone});
         },
         .drafts = [this] { return state().drafts; },
-        .cartMeta = [this](const std::optional<QString>& cartId) { return hub().cartOf(cartId).state().meta; },
-        .cartHasLines = [this](const std::optional<QString>& cartId) {
-          return !hub().cartOf(cartId).state().lines.isEmpty();
+        .cartMeta = [this](const CartPlace& place) { return hub().cartOf(place).state().meta; },
+        .cartHasLines = [this](const CartPlace& place) {
+          return !hub().cartOf(place).state().lines.isEmpty();
         },
-        .reloadCart = [this](const std::optional<QString>& cartId) { return hub().cartOf(cartId).load(); },
+        .reloadCart = [this](const CartPlace& place) { return hub().cartOf(place).load(); },
         .reloadDrafts = [this] { return loadDrafts(); },
         .reloadFloor = [this] { return hub().reloadFloor(); },
         .refreshShell = [this]() -> QCoro::Task<> {
@@ -65,9 +65,9 @@ HeldOrders& DraftsNotifier::heldOrders() {
 }
 
 QCoro::Task<std::optional<HeldOrders::Opened>> DraftsNotifier::resumeDraft(QString draftId,
-                                                                           std::optional<QString> fromTableId,
+                                                                           CartPlace from,
                                                                            bool parkInHand) {
-  return heldOrders().resume(std::move(draftId), std::move(fromTableId), parkInHand);
+  return heldOrders().resume(std::move(draftId), std::move(from), parkInHand);
 }
 
 QCoro::Task<> DraftsNotifier::discardDraft(QString draftId, ApprovalAsker ask) {
@@ -78,7 +78,7 @@ QCoro::Task<> DraftsNotifier::renameDraft(QString draftId, QString name) {
   return heldOrders().rename(std::move(draftId), std::move(name));
 }
 
-QCoro::Task<bool> DraftsNotifier::assignDraftTable(QString draftId, std::optional<QString> tableId,
+QCoro::Task<bool> DraftsNotifier::assignDraftTable(QString draftId, std::optional<TableId> tableId,
                                                    std::optional<QString> tableLabel) {
   return heldOrders().assignTable(std::move(draftId), std::move(tableId), std::move(tableLabel));
 }

@@ -46,14 +46,14 @@ class DraftsNotifier : public HubDomainNotifier<DraftsState> {
   QCoro::Task<bool> readDrafts();
 
   // ---- acts (one park or open at a time, shared with the carts' park) -----------------------------
-  // Opens the parked order into a cart; `fromTableId` is the cart in hand, parked in exchange when
+  // Opens the parked order into a cart; `from` is the cart in hand, parked in exchange when
   // `parkInHand`. Nothing when it was not opened.
   QCoro::Task<std::optional<HeldOrders::Opened>> resumeDraft(QString draftId,
-                                                             std::optional<QString> fromTableId = std::nullopt,
+                                                             CartPlace from = CartPlace::counter(),
                                                              bool parkInHand = false);
   QCoro::Task<> discardDraft(QString draftId, ApprovalAsker ask);
   QCoro::Task<> renameDraft(QString draftId, QString name);
-  QCoro::Task<bool> assignDraftTable(QString draftId, std::optional<QString> tableId,
+  QCoro::Task<bool> assignDraftTable(QString draftId, std::optional<TableId> tableId,
                                      std::optional<QString> tableLabel);
   // Bound to the hub's call conventions and carts, the floor's read and the shell.
   HeldOrders& heldOrders();

@@ -22,7 +22,8 @@ namespace {
 const QString kDone = QStringLiteral("checkmark.circle");
 const QString kFailed = QStringLiteral("xmark.circle");
 
-std::optional<QString> firstOf(const QStringList& list) {
+template <class T>
+std::optional<T> firstOf(const QList<T>& list) {
   if (list.isEmpty()) return std::nullopt;
   return list.first();
 }
@@ -43,7 +44,7 @@ bool FloorState::hasFloor() const {
   return floorLayout && (!floorLayout->sections().isEmpty() || !floorLayout->tables().isEmpty());
 }
 
-std::optional<FloorTableStateView> FloorState::table(const QString& tableId) const {
+std::optional<FloorTableStateView> FloorState::table(const TableId& tableId) const {
   if (!floorLayout) return std::nullopt;
   for (const FloorTableStateView& t : floorLayout->tables()) {
     if (t.id() == tableId) return t;
@@ -89,7 +90,7 @@ QCoro::Task<> FloorNotifier::syncFloor() {
 QCoro::Task<> FloorNotifier::seatTable(FloorTableStateView table, int covers) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
-  const QString id = table.id();
+  const TableId id = table.id();
   const bool seated = co_await hub().shown([&] { return core->seatTable(id, covers); });
   if (!alive) co_return;
   if (seated && covers >= 1) setPendingCovers(id, covers);
@@ -98,7 +99,7 @@ QCoro::Task<> FloorNotifier::seatTable(FloorTableStateView table, int covers) {
 }
 
 QCoro::Task<> FloorNotifier::seatBookingAt(QString bookingId, std::optional<QString> guestName,
-                                           std::optional<QString> tableId, std::optional<QString> tableLabel) {
+                                           std::optional<TableId> tableId, std::optional<QString> tableLabel) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   const bool seated = co_await hub().shown([&] { return core->seatBooking(bookingId, tableId); });
@@ -110,7 +111,7 @@ QCoro::Task<> FloorNotifier::seatBookingAt(QString bookingId, std::optional<QStr
     if (tableLabel) edit.tableLabel = tableLabel;
     return cartMetaWith(meta, edit);
   };
-  QCoro::Task<bool> write = hub().cartOf(tableId).updateMeta(std::move(change));
+  QCoro::Task<bool> write = hub().cartOf(CartPlace::at(tableId)).updateMeta(std::move(change));
   co_await std::move(write);
   if (!alive) co_return;
   hub().showToast(hub().text(QStringLiteral("tables.booking_seated")), {.icon = kDone, .tone = ChipTone::success});
@@ -141,14 +142,14 @@ QCoro::Task<> FloorNotifier::noShowBooking(QString bookingId) {
   const std::shared_ptr<KavroBridge> core = core_;
   const bool marked = co_await hub().shown([&] { return core->noShowBooking(bookingId); });
   if (!alive || !marked) co_return;
-  std::vector<std::optional<QString>> carts{std::nullopt};
+  std::vector<CartPlace> carts{CartPlace::counter()};
   if (state().floorLayout) {
     for (const FloorTableStateView& table : state().floorLayout->tables()) {
       if (table.bookingId() == bookingId) carts.push_back(table.id());
     }
   }
-  for (const std::optional<QString>& tableId : carts) {
-    CartNotifier& cart = hub().cartOf(tableId);
+  for (const CartPlace& place : carts) {
+    CartNotifier& cart = hub().cartOf(place);
     if (cart.state().meta.bookingId() != bookingId) continue;
     std::function<CartMeta(const CartMeta&)> change = [](const CartMeta& meta) {
       return cartMetaWith(meta, {.bookingId = std::optional<QString>()});
@@ -163,7 +164,7 @@ QCoro::Task<> FloorNotifier::noShowBooking(QString bookingId) {
 
 // ---- moves, clearing and the waitlist ----------------------------------------------------------------
 
-QCoro::Task<> FloorNotifier::unseatTable(QString tableId) {
+QCoro::Task<> FloorNotifier::unseatTable(TableId tableId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   const bool unseated = co_await hub().shown([&] { return core->unseatTable(tableId); });
@@ -178,7 +179,7 @@ QCoro::Task<> FloorNotifier::unseatTable(QString tableId) {
   if (alive && unseated) hub().refreshShell();
 }
 
-QCoro::Task<bool> FloorNotifier::swapTables(QString fromId, QString toId) {
+QCoro::Task<bool> FloorNotifier::swapTables(TableId fromId, TableId toId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   std::optional<KavroError> failed;
@@ -195,7 +196,7 @@ QCoro::Task<bool> FloorNotifier::swapTables(QString fromId, QString toId) {
                       KavroErrorMessage::humanMessage(*core, *failed),
                   {.icon = kFailed, .tone = ChipTone::danger});
   } else {
-    QMap<QString, int> covers = state().pendingCovers;
+    QMap<TableId, int> covers = state().pendingCovers;
     const std::optional<int> leaving = covers.contains(fromId) ? std::optional(covers.value(fromId)) : std::nullopt;
     const std::optional<int> staying = covers.contains(toId) ? std::optional(covers.value(toId)) : std::nullopt;
     covers.remove(fromId);
@@ -210,7 +211,7 @@ QCoro::Task<bool> FloorNotifier::swapTables(QString fromId, QString toId) {
   co_return true;
 }
 
-QCoro::Task<> FloorNotifier::clearTable(QString tableId) {
+QCoro::Task<> FloorNotifier::clearTable(TableId tableId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   const bool cleared = co_await hub().shown([&] { return core->clearTable(tableId); });
@@ -221,7 +222,7 @@ QCoro::Task<> FloorNotifier::clearTable(QString tableId) {
   hub().showToast(hub().text(QStringLiteral("tables.cleared")), {.icon = kDone, .tone = ChipTone::success});
 }
 
-QCoro::Task<bool> FloorNotifier::fulfillTransfer(QString entryId, QString tableId) {
+QCoro::Task<bool> FloorNotifier::fulfillTransfer(QString entryId, TableId tableId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   try {
@@ -247,35 +248,37 @@ QCoro::Task<> FloorNotifier::cancelTransfer(QString entryId) {
   if (alive) co_await loadFloor();
 }
 
-QCoro::Task<> FloorNotifier::mirrorStatus(QString tableId, QString status) {
+QCoro::Task<> FloorNotifier::mirrorStatus(TableId tableId, QString status) {
   const std::shared_ptr<KavroBridge> core = core_;
   co_await hub().quietDone([&] { return core->mirrorTableStatus(tableId, status); });
 }
 
-QCoro::Task<> FloorNotifier::busTableLocally(QString tableId) {
+QCoro::Task<> FloorNotifier::busTableLocally(TableId tableId) {
   return mirrorStatus(std::move(tableId), wireText(TableStatus::dirty));
 }
 
-QCoro::Task<> FloorNotifier::freeTableLocally(QString tableId) {
+QCoro::Task<> FloorNotifier::freeTableLocally(TableId tableId) {
   return mirrorStatus(std::move(tableId), wireText(TableStatus::free));
 }
 
 // ---- covers ----------------------------------------------------------------------------------------
 
-void FloorNotifier::setPendingCovers(const QString& tableId, int covers) {
-  QMap<QString, int> next = state().pendingCovers;
+void FloorNotifier::setPendingCovers(const TableId& tableId, int covers) {
+  QMap<TableId, int> next = state().pendingCovers;
   next.insert(tableId, covers);
   update({.pendingCovers = next});
 }
 
-void FloorNotifier::dropPendingCovers(const std::optional<QString>& tableId) {
+void FloorNotifier::dropPendingCovers(const CartPlace& place) {
+  const std::optional<TableId>& tableId = place.table();
   if (!tableId || !state().pendingCovers.contains(*tableId)) return;
-  QMap<QString, int> next = state().pendingCovers;
+  QMap<TableId, int> next = state().pendingCovers;
   next.remove(*tableId);
   update({.pendingCovers = next});
 }
 
-std::optional<int> FloorNotifier::coversOn(const std::optional<QString>& tableId) const {
+std::optional<int> FloorNotifier::coversOn(const CartPlace& place) const {
+  const std::optional<TableId>& tableId = place.table();
   if (!tableId) return std::nullopt;
   if (const std::optional<FloorTableStateView> table = state().table(*tableId); table && table->covers())
     return *table->covers();
@@ -286,7 +289,7 @@ std::optional<int> FloorNotifier::coversOn(const std::optional<QString>& tableId
 
 // ---- the clear-table prompt ------------------------------------------------------------------------
 
-void FloorNotifier::askToClear(const QString& tableId, std::optional<QString> label) {
+void FloorNotifier::askToClear(const TableId& tableId, std::optional<QString> label) {
   if (state().floorLayout) {
     const std::optional<FloorTableStateView> table = state().table(tableId);
     if (!table) return;

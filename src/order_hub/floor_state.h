@@ -18,6 +18,7 @@
 #include "core_bridge/generated/api/floor.h"
 #include "state/copy_with.h"
 #include "order_hub/hub_domain.h"
+#include "records/cart_place.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -27,7 +28,7 @@ class OrderNotifier;
 
 // A table the user should be offered to clear.
 struct PendingTableClear {
-  QString tableId;
+  TableId tableId;
   std::optional<QString> label;
   bool operator==(const PendingTableClear&) const = default;
 };
@@ -45,7 +46,7 @@ struct FloorState {
   std::optional<FloorLayoutView> floorLayout;
   QList<TransferQueueView> transferQueue;
   QList<BookingView> arrivals;
-  QMap<QString, int> pendingCovers;  // table id to covers, until the table's first round is fired
+  QMap<TableId, int> pendingCovers;  // table id to covers, until the table's first round is fired
   std::optional<PendingTableClear> pendingTableClear;
 
   // A copy with the given fields replaced (the Change: each field above as a `Given`); a field left
@@ -56,7 +57,7 @@ struct FloorState {
   // A floor plan with at least one section or one table.
   bool hasFloor() const;
   // The plan's table of that id.
-  std::optional<FloorTableStateView> table(const QString& tableId) const;
+  std::optional<FloorTableStateView> table(const TableId& tableId) const;
 };
 
 class FloorNotifier : public HubDomainNotifier<FloorState> {
@@ -82,33 +83,33 @@ class FloorNotifier : public HubDomainNotifier<FloorState> {
   // The booking comes off the counter cart and the carts of the tables holding it.
   QCoro::Task<> noShowBooking(QString bookingId);
   // A refused unseat keeps the table's cart and covers (it is still seated).
-  QCoro::Task<> unseatTable(QString tableId);
+  QCoro::Task<> unseatTable(TableId tableId);
   // The party of `fromId` moves to `toId` (or the two swap); its waiting covers go with it.
-  QCoro::Task<bool> swapTables(QString fromId, QString toId);
-  QCoro::Task<> clearTable(QString tableId);
+  QCoro::Task<bool> swapTables(TableId fromId, TableId toId);
+  QCoro::Task<> clearTable(TableId tableId);
   // Says "moved" as soon as the core took it, answers after the reloads.
-  QCoro::Task<bool> fulfillTransfer(QString entryId, QString tableId);
+  QCoro::Task<bool> fulfillTransfer(QString entryId, TableId tableId);
   QCoro::Task<> cancelTransfer(QString entryId);
   // The table's new status in the core at once (quiet).
-  QCoro::Task<> busTableLocally(QString tableId);
-  QCoro::Task<> freeTableLocally(QString tableId);
+  QCoro::Task<> busTableLocally(TableId tableId);
+  QCoro::Task<> freeTableLocally(TableId tableId);
 
   // ---- covers waiting for a table's first round ----------------------------------------------
-  void setPendingCovers(const QString& tableId, int covers);
-  void dropPendingCovers(const std::optional<QString>& tableId);
-  // The floor table's covers, else the waiting ones.
-  std::optional<int> coversOn(const std::optional<QString>& tableId) const;
+  void setPendingCovers(const TableId& tableId, int covers);
+  void dropPendingCovers(const CartPlace& place);
+  // The floor table's covers, else the waiting ones; none at the counter.
+  std::optional<int> coversOn(const CartPlace& place) const;
 
   // ---- the clear-table prompt ----------------------------------------------------------------
   // Nothing for a table missing from a loaded layout; the label falls back to the layout's.
-  void askToClear(const QString& tableId, std::optional<QString> label);
+  void askToClear(const TableId& tableId, std::optional<QString> label);
   QCoro::Task<> clearPendingTable();
   void dismissPendingTableClear();
 
  private:
-  QCoro::Task<> seatBookingAt(QString bookingId, std::optional<QString> guestName, std::optional<QString> tableId,
+  QCoro::Task<> seatBookingAt(QString bookingId, std::optional<QString> guestName, std::optional<TableId> tableId,
                               std::optional<QString> tableLabel);
-  QCoro::Task<> mirrorStatus(QString tableId, QString status);
+  QCoro::Task<> mirrorStatus(TableId tableId, QString status);
   void update(const FloorState::Change& change) { setState(state().with(change)); }
 };
 

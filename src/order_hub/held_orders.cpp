@@ -49,39 +49,39 @@ std::optional<DraftView> HeldOrders::findDraft(const QString& id) const {
   return std::nullopt;
 }
 
-QCoro::Task<bool> HeldOrders::hold(std::optional<QString> cartId) {
+QCoro::Task<bool> HeldOrders::hold(CartPlace place) {
   // Named, not a temporary of the co_await (GCC 12 destroys those twice).
-  std::function<QCoro::Task<Outcome>()> action = [this, cartId] { return park(cartId, cartId, std::nullopt, false); };
+  std::function<QCoro::Task<Outcome>()> action = [this, place] { return park(place, place.table(), std::nullopt, false); };
   QCoro::Task<Outcome> parked = flight_.run(std::move(action));
   const Outcome outcome = co_await std::move(parked);
   co_return outcome.held;
 }
 
-QCoro::Task<bool> HeldOrders::holdOn(std::optional<QString> cartId, std::optional<QString> tableId,
+QCoro::Task<bool> HeldOrders::holdOn(CartPlace place, std::optional<TableId> tableId,
                                      std::optional<QString> tableLabel) {
-  std::function<QCoro::Task<Outcome>()> action = [this, cartId, tableId, tableLabel] {
-    return park(cartId, tableId, tableLabel, true);
+  std::function<QCoro::Task<Outcome>()> action = [this, place, tableId, tableLabel] {
+    return park(place, tableId, tableLabel, true);
   };
   QCoro::Task<Outcome> parked = flight_.run(std::move(action));
   const Outcome outcome = co_await std::move(parked);
   co_return outcome.held;
 }
 
-QCoro::Task<HeldOrders::Outcome> HeldOrders::park(std::optional<QString> cartId, std::optional<QString> onTableId,
+QCoro::Task<HeldOrders::Outcome> HeldOrders::park(CartPlace place, std::optional<TableId> onTableId,
                                                   std::optional<QString> toastLabel, bool toast) {
   const AliveToken alive = guard_.token();
-  if (!hooks_.cartHasLines(cartId)) co_return Outcome{};
-  const CartMeta meta = hooks_.cartMeta(cartId);
+  if (!hooks_.cartHasLines(place)) co_return Outcome{};
+  const CartMeta meta = hooks_.cartMeta(place);
   bool taken = false;
   try {
-    taken = co_await core_->holdCartOnTable(cartId, meta.name(), meta.draftId(), meta.startedAt(), onTableId);
+    taken = co_await core_->holdCartOnTable(place.cart(), meta.name(), meta.draftId(), meta.startedAt(), onTableId);
   } catch (const KavroError& error) {
     if (alive) failed(error);
     co_return Outcome{};
   }
   if (!alive) co_return Outcome{};
   if (taken) hooks_.toast(trKey(*core_, QStringLiteral("tables.taken")), ChipTone::warning, kTable);
-  co_await hooks_.reloadCart(cartId);
+  co_await hooks_.reloadCart(place);
   if (!alive) co_return Outcome{};
   QCoro::Task<> drafts = hooks_.reloadDrafts();
   QCoro::Task<> floor = hooks_.reloadFloor();
@@ -95,7 +95,7 @@ QCoro::Task<HeldOrders::Outcome> HeldOrders::park(std::optional<QString> cartId,
   co_return Outcome{!taken, std::nullopt};
 }
 
-QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftId, std::optional<QString> fromTableId,
+QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftId, CartPlace from,
                                                                   bool parkInHand) {
   if (flight_.isRunning()) {
     // Joins the running park or open, and is dropped.
@@ -108,15 +108,15 @@ QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftI
     hooks_.toast(decision.reason(), ChipTone::warning, kLock);
     co_return std::nullopt;
   }
-  std::function<QCoro::Task<Outcome>()> action = [this, draftId, fromTableId, parkInHand] {
-    return open(draftId, fromTableId, parkInHand);
+  std::function<QCoro::Task<Outcome>()> action = [this, draftId, from, parkInHand] {
+    return open(draftId, from, parkInHand);
   };
   QCoro::Task<Outcome> opened = flight_.run(std::move(action));
   const Outcome outcome = co_await std::move(opened);
   co_return outcome.opened;
 }
 
-QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, std::optional<QString> fromTableId,
+QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, CartPlace from,
                                                   bool parkInHand) {
   const AliveToken alive = guard_.token();
   std::optional<DraftView> draft = findDraft(draftId);
@@ -131,14 +131,14 @@ QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, std::optional
   }
   // The cart on the order's table (the counter cart when it is on none, or was not found) is parked
   // in exchange too.
-  const std::optional<QString> orderTable = draft ? draft->tableId() : std::nullopt;
+  const CartPlace orderPlace = CartPlace::at(draft ? draft->tableId() : std::nullopt);
   const std::optional<HeldParkInput> inHand =
-      parkInHand ? std::optional<HeldParkInput>(held::parkInputOf(hooks_.cartMeta(fromTableId))) : std::nullopt;
-  const HeldParkInput atTable = held::parkInputOf(hooks_.cartMeta(orderTable));
+      parkInHand ? std::optional<HeldParkInput>(held::parkInputOf(hooks_.cartMeta(from))) : std::nullopt;
+  const HeldParkInput atTable = held::parkInputOf(hooks_.cartMeta(orderPlace));
 
   std::optional<DraftSwitchView> answer;
   try {
-    answer = co_await core_->switchToDraft(fromTableId, draftId, inHand, atTable, std::nullopt);
+    answer = co_await core_->switchToDraft(from.cart(), draftId, inHand, atTable, std::nullopt);
   } catch (const KavroError& error) {
     if (!alive) co_return Outcome{};
     failed(error);
@@ -150,8 +150,9 @@ QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, std::optional
   }
   if (answer->tableTaken()) hooks_.toast(trKey(*core_, QStringLiteral("tables.taken")), ChipTone::warning, kTable);
 
-  QCoro::Task<> inHandCart = hooks_.reloadCart(fromTableId);
-  QCoro::Task<> openedCart = answer->tableId() != fromTableId ? hooks_.reloadCart(answer->tableId()) : nothing();
+  const CartPlace opened = CartPlace::at(answer->tableId());
+  QCoro::Task<> inHandCart = hooks_.reloadCart(from);
+  QCoro::Task<> openedCart = opened != from ? hooks_.reloadCart(opened) : nothing();
   QCoro::Task<> drafts = hooks_.reloadDrafts();
   QCoro::Task<> floor = hooks_.reloadFloor();
   co_await inHandCart;
@@ -160,7 +161,7 @@ QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, std::optional
   co_await floor;
   if (!alive) co_return Outcome{};
   co_await hooks_.refreshShell();
-  co_return Outcome{false, Opened{answer->tableId()}};
+  co_return Outcome{false, Opened{opened}};
 }
 
 QCoro::Task<> HeldOrders::discard(QString draftId, ApprovalAsker ask) {
@@ -194,7 +195,7 @@ QCoro::Task<> HeldOrders::rename(QString draftId, QString name) {
   co_await hooks_.reloadDrafts();
 }
 
-QCoro::Task<bool> HeldOrders::assignTable(QString draftId, std::optional<QString> tableId,
+QCoro::Task<bool> HeldOrders::assignTable(QString draftId, std::optional<TableId> tableId,
                                           std::optional<QString> tableLabel) {
   const AliveToken alive = guard_.token();
   if (const std::optional<DraftView> draft = findDraft(draftId); draft && draft->tableId() == tableId) co_return false;

@@ -18,6 +18,7 @@
 
 #include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/cart.h"
+#include "records/cart_place.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "toolkit/alive.h"
 #include "toolkit/async.h"
@@ -36,9 +37,9 @@ struct HeldOrderHooks {
   // A toast; icons: "lock", "table", "xmark.circle", "checkmark.circle".
   std::function<void(const QString& text, ChipTone tone, const QString& icon)> toast;
   std::function<QList<DraftView>()> drafts;  // the held-order list as last loaded
-  std::function<CartMeta(const std::optional<QString>& cartId)> cartMeta;  // a cart's order details as shown
-  std::function<bool(const std::optional<QString>& cartId)> cartHasLines;
-  std::function<QCoro::Task<>(const std::optional<QString>& cartId)> reloadCart;
+  std::function<CartMeta(const CartPlace& place)> cartMeta;  // a cart's order details as shown
+  std::function<bool(const CartPlace& place)> cartHasLines;
+  std::function<QCoro::Task<>(const CartPlace& place)> reloadCart;
   std::function<QCoro::Task<>()> reloadDrafts;
   std::function<QCoro::Task<>()> reloadFloor;
   std::function<QCoro::Task<>()> refreshShell;
@@ -55,32 +56,32 @@ class HeldOrders {
   bool busy() const { return flight_.isRunning(); }
 
   // Parks the cart on its own table (the counter cart on the strip). True when parked.
-  QCoro::Task<bool> hold(std::optional<QString> cartId);
+  QCoro::Task<bool> hold(CartPlace place);
   // Parks the cart on the chosen table (none: on the strip); says so when parked on a table.
-  QCoro::Task<bool> holdOn(std::optional<QString> cartId, std::optional<QString> tableId,
+  QCoro::Task<bool> holdOn(CartPlace place, std::optional<TableId> tableId,
                            std::optional<QString> tableLabel);
 
   struct Opened {
-    std::optional<QString> tableId;  // the table whose cart now holds the order; none: the counter cart
+    CartPlace place;  // the cart that now holds the order
   };
-  // Opens a held order into a cart. `fromTableId`: the cart in hand (none: the counter cart), parked in
-  // exchange when `parkInHand`. Nothing when it was not opened.
-  QCoro::Task<std::optional<Opened>> resume(QString draftId, std::optional<QString> fromTableId, bool parkInHand);
+  // Opens a held order into a cart. `from`: the cart in hand, parked in exchange when `parkInHand`.
+  // Nothing when it was not opened.
+  QCoro::Task<std::optional<Opened>> resume(QString draftId, CartPlace from, bool parkInHand);
 
   QCoro::Task<> discard(QString draftId, ApprovalAsker ask);
   QCoro::Task<> rename(QString draftId, QString name);
   // Moves the order onto the table (none: off any table); true when moved. Nothing is sent when it is
   // already there.
-  QCoro::Task<bool> assignTable(QString draftId, std::optional<QString> tableId, std::optional<QString> tableLabel);
+  QCoro::Task<bool> assignTable(QString draftId, std::optional<TableId> tableId, std::optional<QString> tableLabel);
 
  private:
   struct Outcome {
     bool held = false;
     std::optional<Opened> opened;
   };
-  QCoro::Task<Outcome> park(std::optional<QString> cartId, std::optional<QString> onTableId,
+  QCoro::Task<Outcome> park(CartPlace place, std::optional<TableId> onTableId,
                             std::optional<QString> toastLabel, bool toast);
-  QCoro::Task<Outcome> open(QString draftId, std::optional<QString> fromTableId, bool parkInHand);
+  QCoro::Task<Outcome> open(QString draftId, CartPlace from, bool parkInHand);
   std::optional<DraftView> findDraft(const QString& id) const;
   // A danger toast with the error's human message.
   void failed(const KavroError& error);

@@ -39,14 +39,14 @@ QCoro::Task<> KitchenNotifier::printRound(QList<CartLineView> lines, std::option
   if (alive) sayRoundPrint(toasts, *core, outcome);
 }
 
-QCoro::Task<> KitchenNotifier::printLine(LineChit kind, CartLineView line, std::optional<QString> tableId,
+QCoro::Task<> KitchenNotifier::printLine(LineChit kind, CartLineView line, CartPlace place,
                                          std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   AppToastNotifier& toasts = ref().notifier(appToastProvider);
   const LineChitKind chit = kind == LineChit::kitchen ? LineChitKind::kitchen : LineChitKind::recipe;
   QCoro::Task<PrintResult> printing =
-      printLineChit(core, ref().read(printerServiceProvider), chit, tableId, line.lineKey(), std::move(tableLabel),
+      printLineChit(core, ref().read(printerServiceProvider), chit, place.cart(), line.lineKey(), std::move(tableLabel),
                     std::move(ticketRef), reportTo(ref().notifier(connectivityRefreshProvider)));
   const PrintResult result = co_await std::move(printing);
   if (!alive) co_return;
@@ -54,19 +54,19 @@ QCoro::Task<> KitchenNotifier::printLine(LineChit kind, CartLineView line, std::
                kind == LineChit::kitchen ? QStringLiteral("printing.chit_sent") : QStringLiteral("printing.recipe_sent"));
   // A printed kitchen chit took the line's kitchen note with it: the line shows it no more.
   if (kind == LineChit::kitchen && result.state == PrintState::printed) {
-    QCoro::Task<> loading = ref().notifier(orderProvider).cartOf(tableId).load();
+    QCoro::Task<> loading = ref().notifier(orderProvider).cartOf(place).load();
     co_await std::move(loading);
   }
 }
 
-QCoro::Task<> KitchenNotifier::printKitchenChit(CartLineView line, std::optional<QString> tableId,
+QCoro::Task<> KitchenNotifier::printKitchenChit(CartLineView line, CartPlace place,
                                                 std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
-  return printLine(LineChit::kitchen, std::move(line), std::move(tableId), std::move(tableLabel), std::move(ticketRef));
+  return printLine(LineChit::kitchen, std::move(line), std::move(place), std::move(tableLabel), std::move(ticketRef));
 }
 
-QCoro::Task<> KitchenNotifier::printRecipeChit(CartLineView line, std::optional<QString> tableId,
+QCoro::Task<> KitchenNotifier::printRecipeChit(CartLineView line, CartPlace place,
                                                std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
-  return printLine(LineChit::recipe, std::move(line), std::move(tableId), std::move(tableLabel), std::move(ticketRef));
+  return printLine(LineChit::recipe, std::move(line), std::move(place), std::move(tableLabel), std::move(ticketRef));
 }
 
 bool KitchenNotifier::lineHasRecipe(const CartLineView& line) const {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/cart.h"
+#include "records/cart_place.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -31,9 +32,9 @@ class KitchenNotifier : public Notifier<KitchenState> {
                            std::optional<QString> ticketRef);
   // One line's kitchen chit (its kitchen note cleared once printed, and the cart read again) or its
   // recipe chit.
-  QCoro::Task<> printKitchenChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
+  QCoro::Task<> printKitchenChit(CartLineView line, CartPlace place, std::optional<QString> tableLabel,
                                  std::optional<QString> ticketRef);
-  QCoro::Task<> printRecipeChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
+  QCoro::Task<> printRecipeChit(CartLineView line, CartPlace place, std::optional<QString> tableLabel,
                                 std::optional<QString> ticketRef);
   // Whether a menu item of the line (a combo's parts' items) has recipe lines or steps, in the hub's
   // catalogue.
@@ -41,7 +42,7 @@ class KitchenNotifier : public Notifier<KitchenState> {
 
  private:
   enum class LineChit { kitchen, recipe };
-  QCoro::Task<> printLine(LineChit kind, CartLineView line, std::optional<QString> tableId,
+  QCoro::Task<> printLine(LineChit kind, CartLineView line, CartPlace place,
                           std::optional<QString> tableLabel, std::optional<QString> ticketRef);
 
   std::shared_ptr<KavroBridge> core_;

@@ -21,8 +21,8 @@ FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider(&readBillSoF
 FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider(&readCartDiscountShort);
 
 NotifierProvider<OrderNotifier> orderProvider;
-NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
-    [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
+NotifierFamily<CartNotifier, CartPlace> cartProvider(
+    [](const CartPlace& place) { return std::make_unique<CartNotifier>(place); });
 
 std::shared_ptr<KavroBridge> hubDomainCore(Ref& ref) {
   return ref.read(bridgeProvider);
@@ -160,8 +160,8 @@ QCoro::Task<QList<GroupViolationView>> OrderNotifier::validateItemSelections(QLi
 
 // ---- carts ---------------------------------------------------------------------------------------
 
-CartNotifier& OrderNotifier::cartOf(const std::optional<QString>& tableId) {
-  return ref().notifier(cartProvider(tableId));
+CartNotifier& OrderNotifier::cartOf(const CartPlace& place) {
+  return ref().notifier(cartProvider(place));
 }
 
 bool OrderNotifier::looksLikeTimeLabel(const QString& text) {

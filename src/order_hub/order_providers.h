@@ -32,6 +32,7 @@
 #include "core_bridge/fallback.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "order_hub/cart_refresh.h"
+#include "records/cart_place.h"
 #include "state/copy_with.h"
 #include "state/async_provider.h"
 #include "state/provider.h"
@@ -182,8 +183,8 @@ class OrderNotifier : public Notifier<OrderState> {
 
   const std::shared_ptr<KavroBridge>& core() const { return core_; }
 
-  // The cart of a table (none: the counter cart).
-  CartNotifier& cartOf(const std::optional<QString>& tableId);
+  // The cart of a place: a table's or the counter's.
+  CartNotifier& cartOf(const CartPlace& place);
   // One or two ASCII digits, a colon, two digits, once trimmed: a name made from a start time.
   static bool looksLikeTimeLabel(const QString& text);
 
@@ -229,7 +230,7 @@ struct CartState {
   struct Change;
   CartState with(const Change& change) const;
 
-  std::optional<QString> tableId;  // none: the counter cart; never changed
+  CartPlace place = CartPlace::counter();  // never changed
   // The trimmed name, unless it is empty or a start time.
   std::optional<QString> name() const;
   bool operator==(const CartState&) const;
@@ -250,13 +251,13 @@ CartMeta cartMetaWith(const CartMeta& meta, const CartMetaEdit& edit);
 
 class CartNotifier : public Notifier<CartState> {
  public:
-  explicit CartNotifier(std::optional<QString> tableId);
+  explicit CartNotifier(CartPlace place);
   ~CartNotifier() override;
 
   // Watches the carts-cleared tick (each move empties the state and loads again) and loads after
   // the build.
   CartState build(Ref& ref) override;
-  const std::optional<QString>& tableId() const { return tableId_; }
+  const CartPlace& place() const { return place_; }
 
   QCoro::Task<> load();
   // Line changes: each read again as a whole afterwards; they give the deal notices they took.
@@ -286,7 +287,7 @@ class CartNotifier : public Notifier<CartState> {
   // Parks this cart on its own table (the counter cart on the strip); one park or open at a time.
   QCoro::Task<bool> hold();
   // Parks this cart on the chosen table (none: on the strip); says so when parked on a table.
-  QCoro::Task<bool> holdOn(std::optional<QString> tableId, std::optional<QString> tableLabel);
+  QCoro::Task<bool> holdOn(std::optional<TableId> tableId, std::optional<QString> tableLabel);
   // After the cart was charged: completes its parked order (a failure is said, and the hub tries
   // again at its next drafts read), then the cart, the drafts and the floor are read again.
   QCoro::Task<> onOrderSettled(std::optional<QString> draftId);
@@ -305,22 +306,22 @@ class CartNotifier : public Notifier<CartState> {
   QCoro::Task<> writeMeta(std::function<CartMeta(const CartMeta&)> change);
   QCoro::Task<QStringList> notices(CartRefresher::Change call);
 
-  std::optional<QString> tableId_;
+  CartPlace place_;
   std::unique_ptr<CartRefresher> refresher_;
 };
 
 // Carts live until the hub discards them all (another sign-in) or the container goes.
-extern NotifierFamily<CartNotifier, std::optional<QString>> cartProvider;
+extern NotifierFamily<CartNotifier, CartPlace> cartProvider;
 
 // The cart footer's figures; each a read of the core, none when it failed (quiet). Kept for the
 // container's life.
-// (table id, the open bill's amount, the round's subtotal: part of the key only, so a new round reads
+// (the cart's place, the open bill's amount, the round's subtotal: part of the key only, so a new round reads
 // again) -> the bill so far.
-using BillSoFarKey = std::tuple<std::optional<QString>, qint64, qint64>;
+using BillSoFarKey = std::tuple<CartPlace, qint64, qint64>;
 QCoro::Task<std::optional<qint64>> readBillSoFar(Ref& ref, const BillSoFarKey& key);
 extern FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider;
-// (table id, the cart's discount) -> the discount's short text: a manual percentage's, a preset's label.
-using CartDiscountKey = std::pair<std::optional<QString>, qint64>;
+// (the cart's place, the cart's discount) -> the discount's short text: a manual percentage's, a preset's label.
+using CartDiscountKey = std::pair<CartPlace, qint64>;
 QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key);
 extern FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider;
 

@@ -20,8 +20,8 @@ TicketsState& TicketsState::operator=(const TicketsState&) = default;
 TicketsState& TicketsState::operator=(TicketsState&&) noexcept = default;
 TicketsState::~TicketsState() = default;
 
-std::optional<QString> TicketsNotifier::tableOf(const TicketId& ticketId) const {
-  std::optional<QString> tableId;
+std::optional<TableId> TicketsNotifier::tableOf(const TicketId& ticketId) const {
+  std::optional<TableId> tableId;
   for (const TicketView& ticket : state().openTickets) {
     if (ticket.id() == ticketId) tableId = ticket.tableId();
   }
@@ -51,7 +51,7 @@ QCoro::Task<> TicketsNotifier::voidTicket(TicketId ticketId, std::optional<QStri
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   OrderNotifier& hub = this->hub();
-  const std::optional<QString> tableId = tableOf(ticketId);
+  const std::optional<TableId> tableId = tableOf(ticketId);
   bool voided = false;
   const bool answered =
       co_await hub.shown([&]() -> QCoro::Task<> { voided = co_await core->voidTicket(ticketId, reason); });
@@ -92,7 +92,7 @@ QCoro::Task<> TicketsNotifier::setBillCustomer(TicketId ticketId, std::optional<
 }
 
 QCoro::Task<> TicketsNotifier::startNewBill(QString guestName, std::optional<CustomerView> customer) {
-  CartNotifier& counter = hub().cartOf(std::nullopt);
+  CartNotifier& counter = hub().cartOf(CartPlace::counter());
   counter.selectTicket(std::nullopt);
   std::optional<QString> customerId;
   if (customer) customerId = customer->customerId();
@@ -106,7 +106,7 @@ QCoro::Task<> TicketsNotifier::startNewBill(QString guestName, std::optional<Cus
 
 QCoro::Task<> TicketsNotifier::afterBillCharged(TicketId ticketId) {
   const AliveToken alive = this->alive();
-  const std::optional<QString> tableId = tableOf(ticketId);
+  const std::optional<TableId> tableId = tableOf(ticketId);
   if (tableId) {
     QCoro::Task<> bus = ref().notifier(floorProvider).busTableLocally(*tableId);
     co_await std::move(bus);

@@ -54,7 +54,7 @@ class TicketsNotifier : public HubDomainNotifier<TicketsState> {
 
  private:
   // The table of an open ticket, if it has one.
-  std::optional<QString> tableOf(const TicketId& ticketId) const;
+  std::optional<TableId> tableOf(const TicketId& ticketId) const;
 };
 
 extern NotifierProvider<TicketsNotifier> ticketsProvider;

@@ -19,7 +19,7 @@ bool isLiveTicket(const TicketView& ticket) {
   return s == TicketStatus::open || s == TicketStatus::queued || s == TicketStatus::ready;
 }
 
-std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<TicketView>& tickets) {
+std::optional<TicketView> liveTicketOf(const TableId& tableId, const QList<TicketView>& tickets) {
   for (const TicketView& t : tickets)
     if (t.tableId() == tableId && isLiveTicket(t)) return t;
   return std::nullopt;
@@ -144,10 +144,10 @@ std::optional<QString> voidReason(const std::optional<QString>& reasonText, cons
   return parts.join(QStringLiteral(" — "));
 }
 
-FireTicketArgs fireTicketArgs(const std::optional<QString>& tableId, const CartMeta& meta,
+FireTicketArgs fireTicketArgs(const CartPlace& place, const CartMeta& meta,
                               std::optional<qint32> tableCovers, std::optional<qint32> pendingCovers) {
   FireTicketArgs args;
-  args.tableId = tableId;
+  args.tableId = place.table();
   args.guestName = cart::cartTitle(meta);
   if (!args.guestName) args.guestName = meta.guestName();
   args.covers = tableCovers ? tableCovers : pendingCovers ? pendingCovers : meta.covers();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 
+#include "records/cart_place.h"
 #include "records/checkout_rules.h"
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/bookings.h"
@@ -37,7 +38,7 @@ enum class FloorUrgency {
 // "open", "queued" and "ready" tickets are live for their table.
 bool isLiveTicket(const TicketView& ticket);
 // The first live ticket of the list on the table.
-std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<TicketView>& tickets);
+std::optional<TicketView> liveTicketOf(const TableId& tableId, const QList<TicketView>& tickets);
 
 // The table tests the readings, the status words and the moves share. A "dirty" table needs clearing.
 bool tableNeedsClearing(const FloorTableStateView& table);
@@ -100,7 +101,7 @@ std::optional<QString> voidReason(const std::optional<QString>& reasonText, cons
 
 // The arguments of fireTicket for a cart.
 struct FireTicketArgs {
-  std::optional<QString> tableId;
+  std::optional<TableId> tableId;  // none at the counter
   std::optional<QString> guestName;
   std::optional<QString> note;  // never sent
   std::optional<qint32> covers;
@@ -110,7 +111,7 @@ struct FireTicketArgs {
 };
 // The cart's name unless empty or a clock time, else its order details' guest name; covers from the
 // floor plan's table, else the covers kept for the table, else the order details'.
-FireTicketArgs fireTicketArgs(const std::optional<QString>& tableId, const CartMeta& meta,
+FireTicketArgs fireTicketArgs(const CartPlace& place, const CartMeta& meta,
                               std::optional<qint32> tableCovers, std::optional<qint32> pendingCovers);
 
 // What the charge sheet holds about a table bill besides the tender.

@@ -18,6 +18,9 @@ namespace kavro {
 namespace {
 
 using OptText = std::optional<QString>;
+using OptCart = std::optional<CartId>;
+
+QString cartText(const OptCart& cart) { return cart ? cart->wire() : QStringLiteral("-"); }
 const QString kHost = QStringLiteral("10.0.0.7");
 
 ReceiptView receipt(bool paidCash) {
@@ -392,10 +395,10 @@ TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
   const NoteCase& c = GetParam();
   configure(kHost, QStringLiteral("star"));
   const auto build = [this, c](const char* what) {
-    return [this, c, what](const OptText& cart, const QString& key, const OptText& table, const OptText& ref,
+    return [this, c, what](const OptCart& cart, const QString& key, const OptText& table, const OptText& ref,
                            qint32 width, PrinterBrand brand) {
       calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                   .arg(QLatin1String(what), cart.value_or("-"), key, table.value_or("-"), ref.value_or("-"))
+                   .arg(QLatin1String(what), cartText(cart), key, table.value_or("-"), ref.value_or("-"))
                    .arg(width)
                    .arg(nameOf(brand));
       if (c.buildFails) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("gone"));
@@ -404,12 +407,12 @@ TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
   };
   core->onCartLineChit = build("chit");
   core->onCartLineRecipeChit = build("recipe");
-  core->onCartClearLineKitchenNote = [this, c](const OptText& cart, const QString& key) {
-    calls << QStringLiteral("clear %1 %2").arg(cart.value_or("-"), key);
+  core->onCartClearLineKitchenNote = [this, c](const OptCart& cart, const QString& key) {
+    calls << QStringLiteral("clear %1 %2").arg(cartText(cart), key);
     if (c.clearFails) throw KavroError::transient(QStringLiteral("offline"));
   };
   core->refuseSends = c.sendFails;
-  EXPECT_EQ(done(printLineChit(core, printer, c.kind, QStringLiteral("tb-1"), QStringLiteral("ln-1"),
+  EXPECT_EQ(done(printLineChit(core, printer, c.kind, CartId(QStringLiteral("tb-1")), QStringLiteral("ln-1"),
                                QStringLiteral("T1"), std::nullopt,
                                [this](const KavroError&) { calls << QStringLiteral("reported"); })).state,
             c.state);
@@ -442,16 +445,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
-  core->onCartKitchenChit = [this](const OptText& cart, const OptText& table, const OptText& ref,
+  core->onCartKitchenChit = [this](const OptCart& cart, const OptText& table, const OptText& ref,
                                    qint32 width, PrinterBrand) {
     calls << QStringLiteral("chit %1 %2 %3 %4")
-                 .arg(cart.value_or("-"), table.value_or("-"), ref.value_or("-"))
+                 .arg(cartText(cart), table.value_or("-"), ref.value_or("-"))
                  .arg(width);
     return CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), {});
   };
   bool refuseClearing = false;
-  core->onCartClearAllKitchenNotes = [this, &refuseClearing](const OptText& cart) {
-    calls << "clear all " + cart.value_or("-");
+  core->onCartClearAllKitchenNotes = [this, &refuseClearing](const OptCart& cart) {
+    calls << "clear all " + cartText(cart);
     if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
   };
   const ClearingReport report = [this](const KavroError&) { calls << QStringLiteral("reported"); };

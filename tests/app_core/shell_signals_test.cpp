@@ -51,7 +51,7 @@ TEST(DeviceReset, BeforeTheReadyScopeStoredItRefreshesTheShellInstead) {
 TEST(DineIn, TheCounterCartStartsOffATableCartOnAndResetReturnsThere) {
   ProviderContainer container;
   const auto counter = dineInProvider(std::nullopt);
-  const auto table = dineInProvider(QStringLiteral("T4"));
+  const auto table = dineInProvider(CartId(QStringLiteral("T4")));
   EXPECT_FALSE(container.read(counter));
   EXPECT_TRUE(container.read(table));
   container.notifier(counter).set(true);

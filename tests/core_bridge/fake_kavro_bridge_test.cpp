@@ -16,20 +16,20 @@ TEST(FakeKavroBridge, HooksAnswerSynchronousAndAsynchronousCalls) {
     askedKey = key;
     return true;
   };
-  fake.onCartTotals = [](const std::optional<QString>& cartId) {
+  fake.onCartTotals = [](const std::optional<CartId>& cartId) {
     return CartTotals(
         {.itemCount = cartId ? 2 : 1, .subtotalMinor = 1000, .taxMinor = 150, .totalMinor = 1150});
   };
   EXPECT_TRUE(fake.can(QStringLiteral("till.open")));
   EXPECT_EQ(askedKey, QStringLiteral("till.open"));
 
-  auto task = fake.cartTotals(QStringLiteral("table-1"));
+  auto task = fake.cartTotals(CartId(QStringLiteral("table-1")));
   EXPECT_EQ(takeResult(task).itemCount(), 2);
 }
 
 TEST(FakeKavroBridge, AHookThatThrowsFailsTheTask) {
   FakeKavroBridge fake;
-  fake.onCartClear = [](const std::optional<QString>&) { throw KavroError::offline(QStringLiteral("down")); };
+  fake.onCartClear = [](const std::optional<CartId>&) { throw KavroError::offline(QStringLiteral("down")); };
   auto task = fake.cartClear(std::nullopt);
   EXPECT_THROW(takeResult(task), KavroError);
 }

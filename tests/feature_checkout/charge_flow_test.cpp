@@ -85,7 +85,7 @@ TEST(ChargeLoad, QuietReadsFallBackAndAreReportedLookupsAreNot) {
   core->onCartRewardLines = [](const auto&) -> QList<RewardLineInput> { throw kOffline; };
   core->onAvailablePaymentMethods = []() -> QList<PaymentMethodView> { throw kOffline; };
   QList<KavroError> reports;
-  const CartChargeLoad load = run(loadCartCharge(core, QStringLiteral("tb-1"), QStringLiteral("cu-1"),
+  const CartChargeLoad load = run(loadCartCharge(core, CartId(QStringLiteral("tb-1")), QStringLiteral("cu-1"),
                                                  [&](const KavroError& e) { reports << e; }));
   // The methods, the presets and the totals are reported; the customer and reward lookups are not.
   EXPECT_EQ(reports.size(), 3);

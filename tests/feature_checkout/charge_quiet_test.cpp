@@ -62,9 +62,9 @@ class QuietSim : public ChargeSim {
   test::FakeCameraRig rig;
 
   TicketId fireBill() {
-    const std::optional<QString> table = QStringLiteral("tb-1");
+    const TableId table{QStringLiteral("tb-1")};
     for (const QString& item : {kKarak, kCroissant}) {
-      auto added = sim.bridge().cartAdd(table, item, QString(), 1);
+      auto added = sim.bridge().cartAdd(CartId(table.wire()), item, QString(), 1);
       settle(added);
     }
     auto fired = sim.bridge().fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
@@ -214,7 +214,7 @@ TEST_F(QuietSim, TheCustomerRowSearchesAnOnlineOrdersPhoneAndAttachesThePick) {
 TEST_F(QuietSim, Screens) {
   const std::optional<TicketView> ticket = ticketOf(fireBill());
   ASSERT_TRUE(ticket);
-  auto karak = sim.bridge().cartAdd(QStringLiteral("tb-2"), kKarak, QString(), 1);
+  auto karak = sim.bridge().cartAdd(CartId(QStringLiteral("tb-2")), kKarak, QString(), 1);
   settle(karak);
   const ChargeTarget billTarget = BillChargeTarget{*ticket, QStringLiteral("T1")};
   struct Shot {
@@ -244,7 +244,7 @@ TEST_F(QuietSim, Screens) {
          t.holder().tender().setWaiveService(true);
        }},
       // A cart of karak only: nothing in it is a reward.
-      {"phone_nothing_claimable", {420, 900}, CartChargeTarget{QStringLiteral("tb-2")}, [](QuietSim& t) { t.member(); }},
+      {"phone_nothing_claimable", {420, 900}, CartChargeTarget{CartId(QStringLiteral("tb-2"))}, [](QuietSim& t) { t.member(); }},
   };
   for (const test::Look& look : test::kLooks) {
     for (const Shot& shot : shots) {

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogSize,
 TicketView ticketWith(OptText reference, OptText guest) {
   return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = reference,
-                     .tableId = QStringLiteral("tb-4"),
+                     .tableId = TableId(QStringLiteral("tb-4")),
                      .status = QStringLiteral("open"),
                      .guestName = guest,
                      .covers = 2,

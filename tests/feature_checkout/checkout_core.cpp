@@ -18,15 +18,15 @@ CheckoutCore::CheckoutCore() {
     calls << "discounts";
     return QList<DiscountView>{};
   };
-  onCartDiscountId = [](const OptText&) { return OptText(); };
-  onCartDiscount = [](const OptText&) -> CartDiscountView { throw KavroError::validation("cart", "none"); };
+  onCartDiscountId = [](const std::optional<CartId>&) { return OptText(); };
+  onCartDiscount = [](const std::optional<CartId>&) -> CartDiscountView { throw KavroError::validation("cart", "none"); };
   onLoyaltySettings = [] { return LoyaltyProgrammeView(true, QString(), QStringLiteral("Stamps"), QString()); };
   onOrgLogoLocalPath = [] { return OptText(); };
-  onCartTotals = [this](const OptText&) {
+  onCartTotals = [this](const std::optional<CartId>&) {
     if (totalsFail) throw *totalsFail;
     return CartTotals({.itemCount = 2, .subtotalMinor = 1000, .taxMinor = 130, .totalMinor = 1000});
   };
-  onCartRewardLines = [](const OptText&) { return QList<RewardLineInput>{}; };
+  onCartRewardLines = [](const std::optional<CartId>&) { return QList<RewardLineInput>{}; };
   onTicketRewardLines = [](const TicketId&) { return QList<RewardLineInput>{}; };
   onCanWaiveServiceCharge = [] { return true; };
   onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>& picks) {

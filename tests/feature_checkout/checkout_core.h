@@ -50,7 +50,7 @@ inline ReceiptView receipt(const OrderId& id, qint64 total, qint64 change, bool 
 inline TicketView ticket(std::optional<TicketBillView> bill) {
   return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B-1"),
-                     .tableId = QStringLiteral("tb-4"),
+                     .tableId = TableId(QStringLiteral("tb-4")),
                      .status = QStringLiteral("open"),
                      .covers = 2,
                      .totalMinor = 1800,
@@ -131,8 +131,8 @@ struct CheckoutCore : FakeKavroBridge {
 
   // Held until `checkoutGate` completes when one is set.
   std::optional<Completer<>> checkoutGate;
-  QCoro::Task<ReceiptView> checkout(const OptText& cartId, const CheckoutInput& input) override {
-    const OptText id = cartId;
+  QCoro::Task<ReceiptView> checkout(const std::optional<CartId>& cartId, const CheckoutInput& input) override {
+    const std::optional<CartId> id = cartId;
     const CheckoutInput sent = input;
     if (checkoutGate) {
       Future<void> gate = checkoutGate->future();

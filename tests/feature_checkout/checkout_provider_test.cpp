@@ -13,6 +13,7 @@
 #include "feature_checkout/checkout_core.h"
 #include "feature_checkout/checkout_provider.h"
 #include "feature_checkout/payment_methods.h"
+#include "test_support/wire_of.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
@@ -152,7 +153,8 @@ TEST_F(Checkout, FollowsTheOwnOpenTill) {
 
 TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
   int checkouts = 0;
-  core->onCheckout = [&](const OptText& cartId, const CheckoutInput& input) {
+  core->onCheckout = [&](const std::optional<CartId>& cartIdSent, const CheckoutInput& input) {
+    const std::optional<QString> cartId = test::wireOf(cartIdSent);
     ++checkouts;
     EXPECT_EQ(cartId, std::nullopt);
     EXPECT_EQ(input, CheckoutInput({.methodId = MethodId(QStringLiteral("cash")), .tenderedMinor = 2000}));
@@ -183,7 +185,7 @@ TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
 
 TEST_F(Checkout, AFailedChargeShowsWhyAndMayBeTriedAgain) {
   int checkouts = 0;
-  core->onCheckout = [&](const OptText&, const CheckoutInput&) -> ReceiptView {
+  core->onCheckout = [&](const std::optional<CartId>&, const CheckoutInput&) -> ReceiptView {
     if (++checkouts == 1) throw KavroError::validation(QStringLiteral("cart"), QStringLiteral("cart is empty"));
     return receipt(OrderId(QStringLiteral("rc-2")), 1000, 0, false);
   };
@@ -209,7 +211,7 @@ struct ReauthCase {
 class ChargeReauth : public Checkout, public ::testing::WithParamInterface<ReauthCase> {};
 
 TEST_P(ChargeReauth, AsksForSignInOnlyWithASession) {
-  core->onCheckout = [](const OptText&, const CheckoutInput&) -> ReceiptView {
+  core->onCheckout = [](const std::optional<CartId>&, const CheckoutInput&) -> ReceiptView {
     throw KavroError::unauthenticated(QStringLiteral("expired"));
   };
   start(ChargeTarget(kDefaultCartTarget));
@@ -251,7 +253,7 @@ TEST_F(Checkout, ABillSettledOfflineIsQueuedWithoutReceipt) {
   EXPECT_TRUE(state().outcome->queued);
   EXPECT_FALSE(state().outcome->receipt);
   EXPECT_EQ(state().outcome->amountMinor, 2000);  // the tender's charge: 1800 and the tip
-  EXPECT_EQ(state().outcome->tableId, QStringLiteral("tb-4"));
+  EXPECT_EQ(state().outcome->tableId, TableId(QStringLiteral("tb-4")));
   EXPECT_EQ(state().outcome->label, QStringLiteral("T4"));
   EXPECT_EQ(state().printState, PrintState::idle);
 }
@@ -309,7 +311,7 @@ QString optNumber(const std::optional<qint64>& n) { return n ? QString::number(*
 
 TEST_P(ChargeSends, TheCartsInputAndTheBillsSettle) {
   QString sentCheckout, sentSettle;
-  core->onCheckout = [&](const OptText&, const CheckoutInput& in) {
+  core->onCheckout = [&](const std::optional<CartId>&, const CheckoutInput& in) {
     sentCheckout = QStringLiteral("%1 %2 %3 %4 %5")
                        .arg(in.methodId().wire())
                        .arg(in.tenderedMinor())
@@ -376,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
-  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
+  core->onCheckout = [](const std::optional<CartId>&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   auto task = holder().charging().charge();
@@ -390,7 +392,7 @@ TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
 
 TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
   core->checkoutGate.emplace();
-  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
+  core->onCheckout = [](const std::optional<CartId>&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().selectMethod(MethodId(QStringLiteral("card")));
   auto charging = holder().charging().charge();
@@ -410,10 +412,10 @@ TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
 
 TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
   QList<OptText> stored;
-  core->onCartSetDiscount = [&](const OptText&, const QString& id) { stored << id; };
-  core->onCartClearDiscount = [&](const OptText&) { stored << OptText(); };
-  core->onCartDiscountId = [&](const OptText&) { return stored.isEmpty() ? OptText() : stored.last(); };
-  core->onCartTotals = [&](const OptText&) {
+  core->onCartSetDiscount = [&](const std::optional<CartId>&, const QString& id) { stored << id; };
+  core->onCartClearDiscount = [&](const std::optional<CartId>&) { stored << OptText(); };
+  core->onCartDiscountId = [&](const std::optional<CartId>&) { return stored.isEmpty() ? OptText() : stored.last(); };
+  core->onCartTotals = [&](const std::optional<CartId>&) {
     return stored.isEmpty() || !stored.last()
                ? CartTotals({.itemCount = 2, .subtotalMinor = 1000, .taxMinor = 130, .totalMinor = 1000})
                : CartTotals({.itemCount = 2,
@@ -439,11 +441,11 @@ TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
   // A reload answered after another start changes nothing of it.
   core->holdMethods = true;
   stored << QStringLiteral("disc-10");
-  core->onCartTotals = [&](const OptText&) {
+  core->onCartTotals = [&](const std::optional<CartId>&) {
     return CartTotals(
         {.itemCount = 2, .subtotalMinor = 1000, .discountMinor = 100, .taxMinor = 117, .totalMinor = 900});
   };
-  core->onCartDiscount = [&](const OptText&) -> CartDiscountView {
+  core->onCartDiscount = [&](const std::optional<CartId>&) -> CartDiscountView {
     launch(holder().start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")})));
     return CartDiscountView({.kind = QStringLiteral("preset"), .presetId = QStringLiteral("disc-10")});
   };
@@ -455,8 +457,8 @@ TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
 
 TEST_F(Checkout, ABillOrAnOnlineOrderNeverTouchesTheSellingCartsDiscount) {
   int writes = 0;
-  core->onCartSetDiscount = [&](const OptText&, const QString&) { ++writes; };
-  core->onCartClearDiscount = [&](const OptText&) { ++writes; };
+  core->onCartSetDiscount = [&](const std::optional<CartId>&, const QString&) { ++writes; };
+  core->onCartClearDiscount = [&](const std::optional<CartId>&) { ++writes; };
   for (const ChargeTarget& target :
        {ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}), ChargeTarget(OnlineChargeTarget{order(std::nullopt)})}) {
     start(target);
@@ -578,18 +580,18 @@ TEST_F(Checkout, RewardsNeedAMember) {
 TEST_F(Checkout, AFailedChargeWithRewardsReadsTheMemberAgain) {
   const RewardLineInput line(
       {.name = QStringLiteral("Karak"), .auxPosition = 0u, .quantity = 1, .auxMinor = 700});
-  core->onCartRewardLines = [&](const OptText&) { return QList<RewardLineInput>{line}; };
+  core->onCartRewardLines = [&](const std::optional<CartId>&) { return QList<RewardLineInput>{line}; };
   core->onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>&) {
     return RewardBoardView({.picks = {RewardPick(0, 1)}});
   };
   core->onRewardRedemptions = [](const QList<RewardLineInput>&, const QList<RewardPick>&) {
     return QList<CheckoutRedemption>{CheckoutRedemption(0, QStringLiteral("rw-1"), 1)};
   };
-  core->onCartTotalsWithRewards = [](const OptText&, const QList<CheckoutRedemption>&) {
+  core->onCartTotalsWithRewards = [](const std::optional<CartId>&, const QList<CheckoutRedemption>&) {
     return CartTotals(
         {.itemCount = 2, .subtotalMinor = 1000, .discountMinor = 700, .taxMinor = 39, .totalMinor = 300});
   };
-  core->onCheckout = [](const OptText&, const CheckoutInput&) -> ReceiptView {
+  core->onCheckout = [](const std::optional<CartId>&, const CheckoutInput&) -> ReceiptView {
     throw KavroError::validation(QStringLiteral("reward"), QStringLiteral("already used"));
   };
   start(ChargeTarget(kDefaultCartTarget));

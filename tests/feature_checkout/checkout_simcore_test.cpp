@@ -46,7 +46,7 @@ class CheckoutSimcore : public ::testing::Test {
     }
   }
   void add(std::optional<QString> table, const QString& item) {
-    auto added = sim.bridge().cartAdd(table, item, QString(), 1);
+    auto added = sim.bridge().cartAdd(table ? std::optional(CartId(*table)) : std::nullopt, item, QString(), 1);
     settle(added);
   }
   CheckoutNotifier& holder() { return c.notifier(checkoutProvider); }
@@ -63,10 +63,10 @@ class CheckoutSimcore : public ::testing::Test {
   }
   // The table's bill, fired from its cart.
   BillChargeTarget bill(const QString& table) {
-    auto fired = sim.bridge().fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    auto fired = sim.bridge().fireTicket(TableId(table), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     settle(fired);
     auto open = sim.bridge().listOpenTickets();
-    const std::optional<TicketView> ticket = floor::liveTicketOf(table, settle(open));
+    const std::optional<TicketView> ticket = floor::liveTicketOf(TableId(table), settle(open));
     EXPECT_TRUE(ticket);
     return BillChargeTarget{*ticket, QStringLiteral("T1")};
   }
@@ -118,7 +118,7 @@ TEST_F(CheckoutSimcore, ABillSettledWithATip) {
   ASSERT_TRUE(sale.receipt);
   EXPECT_EQ(sale.receipt->tipMinor(), 300);
   EXPECT_EQ(sale.amountMinor, sale.receipt->totalMinor() + 300);
-  EXPECT_EQ(sale.tableId, QStringLiteral("tb-1"));
+  EXPECT_EQ(sale.tableId, TableId(QStringLiteral("tb-1")));
 }
 
 TEST_F(CheckoutSimcore, ABillSettledOfflineIsQueuedAndPrintsNothing) {

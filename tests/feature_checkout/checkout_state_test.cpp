@@ -19,7 +19,7 @@ using test::kCash;
 TicketView ticket() {
   return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B-0001"),
-                     .tableId = QStringLiteral("tb-4"),
+                     .tableId = TableId(QStringLiteral("tb-4")),
                      .status = QStringLiteral("open"),
                      .covers = 2,
                      .totalMinor = 1800,
@@ -372,7 +372,7 @@ TEST(ChargeOutcomeCopy, KeepsTheSaleAndTakesThePrintInFlight) {
   ChargeOutcome sale{ChargeTarget(BillChargeTarget{ticket(), QStringLiteral("T4")})};
   sale.amountMinor = 1800;
   sale.orderId = OrderId(QStringLiteral("ord-9"));
-  sale.tableId = QStringLiteral("tb-4");
+  sale.tableId = TableId(QStringLiteral("tb-4"));
   Completer<PrintResult> print;
   const ChargeOutcome printing = sale.copy(print.future());
   EXPECT_EQ(printing.printState, PrintState::printing);
@@ -386,11 +386,11 @@ TEST(ChargeOutcomeCopy, KeepsTheSaleAndTakesThePrintInFlight) {
 }
 
 TEST(ChargeTargets, DispatchOnTheKind) {
-  const ChargeTarget cart(CartChargeTarget{QStringLiteral("tb-2"), QStringLiteral("cu-1")});
+  const ChargeTarget cart(CartChargeTarget{CartId(QStringLiteral("tb-2")), QStringLiteral("cu-1")});
   const ChargeTarget online(OnlineChargeTarget{order()});
   ASSERT_TRUE(cart.cart());
   EXPECT_FALSE(cart.bill() || cart.online());
-  EXPECT_EQ(cart.cart()->cartId, QStringLiteral("tb-2"));
+  EXPECT_EQ(cart.cart()->cartId, CartId(QStringLiteral("tb-2")));
   EXPECT_EQ(online.online()->order.id(), QStringLiteral("dl-1"));
   EXPECT_EQ(ChargeTarget(kDefaultCartTarget), ChargeTarget(CartChargeTarget{}));
   EXPECT_NE(ChargeTarget(kDefaultCartTarget), cart);

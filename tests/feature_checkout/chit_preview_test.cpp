@@ -19,6 +19,7 @@
 #include "harness/shown.h"
 #include "state/widget_ref.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/wire_of.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
@@ -75,13 +76,13 @@ class ChitCore : public test::FakeKavroBridge {
     if (holdSends) co_await release.future();
     if (refuse) throw KavroError::transient(QStringLiteral("could not reach the printer"));
   }
-  QCoro::Task<void> cartClearLineKitchenNote(const OptText& cartId, const QString& lineKey) override {
-    cleared << QStringLiteral("line %1 %2").arg(cartId.value_or("-"), lineKey);
+  QCoro::Task<void> cartClearLineKitchenNote(const std::optional<CartId>& cartId, const QString& lineKey) override {
+    cleared << QStringLiteral("line %1 %2").arg(test::wireOf(cartId).value_or("-"), lineKey);
     if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
     co_return;
   }
-  QCoro::Task<void> cartClearAllKitchenNotes(const OptText& cartId) override {
-    cleared << QStringLiteral("all %1").arg(cartId.value_or("-"));
+  QCoro::Task<void> cartClearAllKitchenNotes(const std::optional<CartId>& cartId) override {
+    cleared << QStringLiteral("all %1").arg(test::wireOf(cartId).value_or("-"));
     if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
     co_return;
   }
@@ -107,11 +108,11 @@ class ChitPreview : public ::testing::Test {
 TEST_F(ChitPreview, TwoQuickTapsPrintOnceAndThePrintedLineLosesItsNote) {
   Subscription sheet = container.listen(chitPreviewProvider, [](const ChitPreviewState&) {});
   core->holdSends = true;
-  launch(container.notifier(chitPreviewProvider).print(lineChit(), QStringLiteral("key-1"), QStringLiteral("tb-4")),
+  launch(container.notifier(chitPreviewProvider).print(lineChit(), QStringLiteral("key-1"), CartId(QStringLiteral("tb-4"))),
          "first");
   clock.flush();
   EXPECT_TRUE(container.read(chitPreviewProvider).printing);
-  launch(container.notifier(chitPreviewProvider).print(lineChit(), QStringLiteral("key-1"), QStringLiteral("tb-4")),
+  launch(container.notifier(chitPreviewProvider).print(lineChit(), QStringLiteral("key-1"), CartId(QStringLiteral("tb-4"))),
          "second");
   core->release.complete();
   clock.flush();
@@ -134,7 +135,7 @@ TEST_F(ChitPreview, AFailedPrintClearsNoNote) {
 
 TEST_F(ChitPreview, APrintedCartChitClearsEveryNoteAndAFailedClearingStillTellsItSent) {
   Subscription sheet = container.listen(cartChitPreviewProvider, [](const ChitPreviewState&) {});
-  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), QStringLiteral("tb-2")), "print");
+  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2"))), "print");
   clock.flush();
   EXPECT_EQ(core->cleared, QStringList{"all tb-2"});
   EXPECT_EQ(toast(), QStringLiteral("<printing.chit_sent>"));
@@ -142,7 +143,7 @@ TEST_F(ChitPreview, APrintedCartChitClearsEveryNoteAndAFailedClearingStillTellsI
   // The chit went out; the notes stay in the cart and the sheet is free again.
   core->refuseClearing = true;
   container.notifier(appToastProvider).dismiss(container.read(appToastProvider)->id);
-  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), QStringLiteral("tb-2")), "again");
+  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2"))), "again");
   clock.flush();
   EXPECT_EQ(core->cleared, (QStringList{"all tb-2", "all tb-2"}));
   EXPECT_FALSE(container.read(cartChitPreviewProvider).printing);
@@ -168,7 +169,7 @@ TEST_F(ChitPreview, ASheetClosedWhileItPrintsStillTellsTheOutcome) {
 TEST_F(ChitPreview, ThePrintButtonIsBusyWhileThePrintRuns) {
   QWidget host;
   provideContainer(&host, container);
-  auto* sheet = new KitchenChitSheet(lineChit(), QStringLiteral("tb-4"), QStringLiteral("key-1"), &host);
+  auto* sheet = new KitchenChitSheet(lineChit(), CartId(QStringLiteral("tb-4")), QStringLiteral("key-1"), &host);
   host.resize(420, 640);
   sheet->resize(420, 640);
   host.show();

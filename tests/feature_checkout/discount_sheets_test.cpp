@@ -29,6 +29,7 @@
 #include "simcore/test_control.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "test_support/haptic_recorder.h"
+#include "test_support/wire_of.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 class GatedCore : public test::FakeKavroBridge {
  public:
   std::optional<Completer<>> applyGate;
-  QCoro::Task<void> applyDiscount(const std::optional<QString>& cartId, const QString& kind,
+  QCoro::Task<void> applyDiscount(const std::optional<CartId>& cartId, const QString& kind,
                                   const std::optional<QString>& presetId, const std::optional<qint64>& amountMinor,
                                   const std::optional<qint64>& percentBps,
                                   const std::optional<ApprovalView>& approval) override {
@@ -163,23 +164,24 @@ class DiscountSheets : public ::testing::Test {
     core->onTr = [](const QString& key) { return key; };
     core->onCan = [this](const QString& key) { return own.contains(key); };
     core->onCanAskManager = [this](const QString& key) { return byManager.contains(key); };
-    core->onCartDiscount = [this](const OptText&) { return current; };
-    core->onDecideDiscount = [this](const OptText&, const QString&, const OptText&, const OptMinor&, const OptMinor&) {
+    core->onCartDiscount = [this](const std::optional<CartId>&) { return current; };
+    core->onDecideDiscount = [this](const std::optional<CartId>&, const QString&, const OptText&, const OptMinor&, const OptMinor&) {
       return decision;
     };
-    core->onApproveDiscount = [this](const QString& pin, const OptText&, const QString&, const OptText&,
+    core->onApproveDiscount = [this](const QString& pin, const std::optional<CartId>&, const QString&, const OptText&,
                                      const OptMinor&, const OptMinor&) {
       pins << pin;
       return approval("apv-1");
     };
-    core->onApplyDiscount = [this](const OptText& cart, const QString& kind, const OptText& preset,
+    core->onApplyDiscount = [this](const std::optional<CartId>& cartSent, const QString& kind, const OptText& preset,
                                    const OptMinor& amount, const OptMinor& bps,
                                    const std::optional<ApprovalView>& given) {
+      const std::optional<QString> cart = test::wireOf(cartSent);
       EXPECT_EQ(cart, QStringLiteral("T4"));
       if (applyFails) throw *applyFails;
       applied << Applied{kind, preset, amount, bps, given};
     };
-    core->onCartClearDiscount = [this](const OptText&) {
+    core->onCartClearDiscount = [this](const std::optional<CartId>&) {
       ++clears;
       if (clearFails) throw *clearFails;
     };
@@ -194,7 +196,7 @@ class DiscountSheets : public ::testing::Test {
   CartDiscountSheet* open(QList<DiscountView> discounts = {kRegular, kTen}) {
     launch([](QWidget* home, WidgetRef* ref, QList<DiscountView> discounts, auto* out) -> QCoro::Task<> {
       const bool changed = co_await showCartDiscountSheet(home, *ref, QStringLiteral("SAR"), discounts,
-                                                          QStringLiteral("T4"));
+                                                          CartId(QStringLiteral("T4")));
       *out = changed;
     }(host.home, &ref, std::move(discounts), &result));
     clock.advance(Millis{600});
@@ -314,7 +316,7 @@ class NothingToApply : public DiscountSheets, public ::testing::WithParamInterfa
 
 TEST_P(NothingToApply, AsksNoDecision) {
   int decided = 0;
-  core->onDecideDiscount = [&](const OptText&, const QString&, const OptText&, const OptMinor&, const OptMinor&) {
+  core->onDecideDiscount = [&](const std::optional<CartId>&, const QString&, const OptText&, const OptMinor&, const OptMinor&) {
     ++decided;
     return decision;
   };
@@ -478,7 +480,7 @@ TEST_F(DiscountSheets, ClearClosesWithTrueAndAFailedClearStaysQuiet) {
 }
 
 TEST_F(DiscountSheets, AnUnreadableCartDiscountOpensNothing) {
-  core->onCartDiscount = [](const OptText&) -> CartDiscountView { throw KavroError::offline(QStringLiteral("x")); };
+  core->onCartDiscount = [](const std::optional<CartId>&) -> CartDiscountView { throw KavroError::offline(QStringLiteral("x")); };
   EXPECT_EQ(open(), nullptr);
   EXPECT_EQ(result, Answer(false));
 }
@@ -641,7 +643,7 @@ TEST(DiscountSheetsGallery, PickerAndCartSheetByKind) {
       core->onTr = [text](const QString& key) { return text.value(key).toString(key); };
       core->onCan = [](const QString&) { return true; };
       core->onCanAskManager = [](const QString&) { return false; };
-      core->onDecideDiscount = [look](const OptText&, const QString&, const OptText&, const OptMinor&, const OptMinor&) {
+      core->onDecideDiscount = [look](const std::optional<CartId>&, const QString&, const OptText&, const OptMinor&, const OptMinor&) {
         return ActDecisionView(QStringLiteral("deny"),
                                look.rtl ? QStringLiteral("الخصم أكبر من حدك") : QStringLiteral("This is over your limit."));
       };
@@ -676,7 +678,7 @@ TEST(DiscountSheetsGallery, PickerAndCartSheetByKind) {
                      stored("manual_percent", std::nullopt, std::nullopt, 1205, QStringLiteral("Layla Mansour")),
                      "manual_percent", false},
             CartCase{"cart_percent_refused", stored(""), "manual_percent", true}}) {
-        core->onCartDiscount = [c](const OptText&) { return c.current; };
+        core->onCartDiscount = [c](const std::optional<CartId>&) { return c.current; };
         shoot(QString::fromLatin1(c.name), [&](test::OverlayHost& host) {
           launch(showCartDiscountSheet(host.home, ref, QStringLiteral("SAR"), {kTen, kRegular, kFive}, std::nullopt));
           clock.advance(Millis{600});

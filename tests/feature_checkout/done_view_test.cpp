@@ -76,7 +76,7 @@ ChargeOutcome queuedBill(OptText ref = QStringLiteral("B-1")) {
   ChargeOutcome o{
       .target = BillChargeTarget{.ticket = TicketView({.id = TicketId(QStringLiteral("tk-1")),
                                                        .ref = std::move(ref),
-                                                       .tableId = QStringLiteral("tb-4"),
+                                                       .tableId = TableId(QStringLiteral("tb-4")),
                                                        .status = QStringLiteral("open"),
                                                        .covers = 2,
                                                        .totalMinor = 1800,
@@ -86,7 +86,7 @@ ChargeOutcome queuedBill(OptText ref = QStringLiteral("B-1")) {
   o.amountMinor = 1800;
   o.methodLabel = QStringLiteral("Card");
   o.currency = QStringLiteral("SAR");
-  o.tableId = QStringLiteral("tb-4");
+  o.tableId = TableId(QStringLiteral("tb-4"));
   o.label = QStringLiteral("T4");
   return o;
 }
@@ -106,8 +106,8 @@ class DoneCore : public test::ReceiptPrinterCore {
     };
   }
 
-  QCoro::Task<void> clearTable(const QString& tableId) override {
-    calls << QStringLiteral("clear ") + tableId;
+  QCoro::Task<void> clearTable(const TableId& tableId) override {
+    calls << QStringLiteral("clear ") + tableId.wire();
     if (holdClear) co_await holdClear->future();
     if (refuseClear) throw *refuseClear;
   }
@@ -173,7 +173,7 @@ TEST_P(DoneViewClosing, ClosesOnlyWhenNothingNeedsTheTeller) {
   const CloseCase& c = GetParam();
   ChargeOutcome outcome = cashSale();
   if (c.atTable) {
-    outcome.tableId = QStringLiteral("tb-4");
+    outcome.tableId = TableId(QStringLiteral("tb-4"));
     outcome.label = QStringLiteral("T4");
   }
   outcome.printState = c.printState;
@@ -281,7 +281,7 @@ TEST_F(DoneView, AFailedClearShowsWhyAndMayBeTriedAgain) {
 TEST_F(DoneView, TheClearWaitsForTheCallersAfterChargeStep) {
   const std::shared_ptr<AfterChargeSteps> steps = container.read(afterChargeStepsProvider);
   Completer<> marked;
-  launch(steps->run(QStringLiteral("tb-4"), [](Future<void> f) -> QCoro::Task<> { co_await f; }(marked.future())),
+  launch(steps->run(TableId(QStringLiteral("tb-4")), [](Future<void> f) -> QCoro::Task<> { co_await f; }(marked.future())),
          "after charge");
   DonePage* page = open<DonePage>(queuedBill());
   tap(find(page, "done-cleared"));
@@ -289,7 +289,7 @@ TEST_F(DoneView, TheClearWaitsForTheCallersAfterChargeStep) {
   marked.complete();
   clock.flush();
   EXPECT_EQ(core->calls, QStringList{"clear tb-4"});
-  EXPECT_FALSE(steps->isRunning(QStringLiteral("tb-4")));
+  EXPECT_FALSE(steps->isRunning(TableId(QStringLiteral("tb-4"))));
   EXPECT_EQ(finished.size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "feature_floor/bill_controller.h"
 #include "feature_floor/floor_flows.h"
 #include "order_hub/tickets_state.h"
+#include "test_support/wire_of.h"
 
 namespace kavro {
 namespace {
@@ -56,19 +57,19 @@ class BillFlows : public test::FloorFlowsFixture {
     };
     v.pickTable = [this](TablePickerOptions options) {
       seen << QStringLiteral("pick a table from %1%2")
-                  .arg(options.currentTableId.value_or(QStringLiteral("-")), options.forMove ? " to move" : "");
+                  .arg(test::wireOf(options.currentTableId).value_or(QStringLiteral("-")), options.forMove ? " to move" : "");
       return answered(tablePick);
     };
-    v.history = [this](QString label, QString) {
+    v.history = [this](QString label, TableId) {
       seen << QStringLiteral("history ") + label;
       return done();
     };
-    v.openTable = [this](QString tableId) {
-      seen << QStringLiteral("order ") + tableId;
+    v.openTable = [this](TableId tableId) {
+      seen << QStringLiteral("order ") + tableId.wire();
       return done();
     };
     v.openCounter = [this] {
-      const std::optional<TicketId> joined = container->read(cartProvider(std::nullopt)).activeTicketId;
+      const std::optional<TicketId> joined = container->read(cartProvider(CartPlace::counter())).activeTicketId;
       seen << QStringLiteral("counter, joining ") + (joined ? joined->wire() : QStringLiteral("none"));
       return done();
     };
@@ -178,10 +179,10 @@ TEST_F(BillFlows, TheMoreSheetOffersThePhonesActsAndRunsTheOneChosen) {
   seen.clear();
   phone = true;
   chosenAct = Act::move;
-  tablePick = TablePick{QStringLiteral("tb-14"), QStringLiteral("C1")};
+  tablePick = TablePick{TableId(QStringLiteral("tb-14")), QStringLiteral("C1")};
   run(page.more());
   EXPECT_EQ(seen, (QStringList{"acts bill.history bill.move bill.unseat bill.void_bill", "pick a table from tb-3 to move"}));
-  EXPECT_EQ(page.current()->tableId(), QStringLiteral("tb-14")) << "the page follows its ticket to the new table";
+  EXPECT_EQ(page.current()->tableId(), TableId(QStringLiteral("tb-14"))) << "the page follows its ticket to the new table";
 
   seen.clear();
   chosenAct = Act::history;
@@ -209,7 +210,7 @@ TEST_F(BillFlows, ARoundOpensTheTablesPageOrJoinsTheCounterCartToTheBill) {
   seen.clear();
   run(bill.addRound());
   EXPECT_EQ(seen, QStringList{"counter, joining " + counter.wire()});
-  EXPECT_FALSE(container->read(cartProvider(std::nullopt)).activeTicketId) << "and leaves the counter cart once back";
+  EXPECT_FALSE(container->read(cartProvider(CartPlace::counter())).activeTicketId) << "and leaves the counter cart once back";
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ T* find(const QObject* root, const QString& name = {}) {
 struct TicketParts {
   QString id = QStringLiteral("t1");
   std::optional<QString> ref = QStringLiteral("A-12");
-  std::optional<QString> tableId = std::nullopt;
+  std::optional<TableId> tableId = std::nullopt;
   QString status = QStringLiteral("open");
   bool ready = false;
   std::optional<QString> guest = std::nullopt;

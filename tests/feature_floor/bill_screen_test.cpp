@@ -21,6 +21,7 @@
 #include "feature_floor/bills_screen.h"
 #include "feature_order/sell_screen.h"
 #include "feature_floor/waiter_void_sheet.h"
+#include "test_support/wire_of.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
 
@@ -32,7 +33,7 @@ using test::ticketLine;
 using test::ticketOf;
 using bill::Act;
 
-const QString kT1 = QStringLiteral("tb-1");
+const TableId kT1{QStringLiteral("tb-1")};
 
 TillView openTill() {
   return TillView({.tillId = QStringLiteral("till-1"),
@@ -348,9 +349,9 @@ TEST(BillScreen, ACompletedChargeSettlesTheBillAndClosesThePageQuietly) {
 
 TEST(BillScreen, TableActionsAndUnseat) {
   BillScene scene;
-  scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1, QStringLiteral("T1"))});
+  scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1.wire(), QStringLiteral("T1"))});
   scene.core.tickets = {ticketOf({.tableId = kT1})};
-  scene.core.onMirrorTableStatus = [](const QString&, const QString&) {};
+  scene.core.onMirrorTableStatus = [](const TableId&, const QString&) {};
   std::optional<std::optional<BillExit>> exit;
   launchFor(scene.root, scene.root->push<BillExit>(KavroPages::pageRoute([] { return new BillScreen(TicketId(QStringLiteral("t1")), true); })),
             [&](std::optional<BillExit> e) { exit = e; });
@@ -378,7 +379,7 @@ TEST(BillScreen, TableActionsAndUnseat) {
 
 TEST(BillScreen, AddingARoundOpensTheTablesOrderOrTheCounterCartOnThisTicket) {
   BillScene scene;
-  scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1, QStringLiteral("T1"))});
+  scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1.wire(), QStringLiteral("T1"))});
   scene.core.tickets = {ticketOf({.tableId = kT1}), ticketOf({.id = QStringLiteral("c")})};
   BillScreen* table = scene.openBill();
   launch(table->addRound());
@@ -391,10 +392,10 @@ TEST(BillScreen, AddingARoundOpensTheTablesOrderOrTheCounterCartOnThisTicket) {
   launch(counter->addRound());
   scene.settle();
   EXPECT_TRUE(dynamic_cast<TakeawaySellScreen*>(scene.root->top()->page()));
-  EXPECT_EQ(scene.hub().cartOf(std::nullopt).state().activeTicketId, TicketId(QStringLiteral("c")));
+  EXPECT_EQ(scene.hub().cartOf(CartPlace::counter()).state().activeTicketId, TicketId(QStringLiteral("c")));
   scene.root->pop();
   scene.settle();
-  EXPECT_EQ(scene.hub().cartOf(std::nullopt).state().activeTicketId, std::nullopt);
+  EXPECT_EQ(scene.hub().cartOf(CartPlace::counter()).state().activeTicketId, std::nullopt);
 }
 
 // ---- the bills tab ------------------------------------------------------------------------------------------
@@ -487,7 +488,7 @@ TEST(BillsScreen, AReReadWithNothingChangedKeepsTheRows) {
 
 TEST(BillsScreen, OthersAloneHaveNoTitleAndAFloorPlanHidesTheNewBill) {
   BillScene scene;
-  scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1, QStringLiteral("T1"))});
+  scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1.wire(), QStringLiteral("T1"))});
   scene.core.tickets = {ticketOf({.id = QStringLiteral("o"), .waiter = QStringLiteral("Sara")})};
   auto* tab = scene.push(new BillsScreen);
   EXPECT_FALSE(test::find<KavroButton>(tab, QStringLiteral("bills.new_bill")));
@@ -503,9 +504,10 @@ TEST(BillsScreen, ANewBillTakesTheChosenNameAndAClosedSheetStartsNothing) {
   auto* tab = scene.push(new BillsScreen);
   int writes = 0;
   auto counted = scene.core.onCartSetMeta;
-  scene.core.onCartSetMeta = [&, counted](const std::optional<QString>& id, const CartMeta& meta) {
+  scene.core.onCartSetMeta = [&, counted](const std::optional<CartId>& idSent, const CartMeta& meta) {
+    const std::optional<QString> id = test::wireOf(idSent);
     ++writes;
-    counted(id, meta);
+    counted(idSent, meta);
   };
   launch(tab->newBill());
   scene.settle();

@@ -134,7 +134,7 @@ TableSittingView sitting(const QString& id, std::optional<QString> guest, QStrin
   return TableSittingView(
       {.id = id,
        .ticketId = TicketId(id),
-       .tableId = QStringLiteral("tb-1"),
+       .tableId = TableId(QStringLiteral("tb-1")),
        .startedAt = QStringLiteral("2026-12-14T10:00:00Z"),
        .endedAt = ended ? std::optional(QStringLiteral("2026-12-14T11:05:00Z")) : std::nullopt,
        .minutes = minutes,
@@ -188,9 +188,9 @@ TEST(TableHistorySheet, LoadsShowsFiguresAndRetriesAnOfflineRead) {
   BillScene scene;
   int reads = 0;
   std::optional<KavroError> failing = KavroError::offline(QStringLiteral("down"));
-  scene.core.onTableHistory = [&](const QString& id) {
+  scene.core.onTableHistory = [&](const TableId& id) {
     ++reads;
-    EXPECT_EQ(id, QStringLiteral("tb-1"));
+    EXPECT_EQ(id, TableId(QStringLiteral("tb-1")));
     if (failing) throw *failing;
     return TableHistoryView(
         {.tableId = id,
@@ -203,7 +203,7 @@ TEST(TableHistorySheet, LoadsShowsFiguresAndRetriesAnOfflineRead) {
          .averageMinutes = 95,
          .turnsHundredths = 250});
   };
-  launch(showTableHistory(scene.root, QStringLiteral("T1"), QStringLiteral("tb-1")));
+  launch(showTableHistory(scene.root, QStringLiteral("T1"), TableId(QStringLiteral("tb-1"))));
   scene.settle();
   auto* sheet = test::find<TableHistorySheet>(&scene.page);
   ASSERT_TRUE(sheet);
@@ -235,12 +235,12 @@ TEST(TableHistorySheet, LoadsShowsFiguresAndRetriesAnOfflineRead) {
 
 TEST(TableHistorySheet, AResultAfterTheSheetClosedIsDropped) {
   BillScene scene;
-  scene.core.onTableHistory = [](const QString& id) {
+  scene.core.onTableHistory = [](const TableId& id) {
     return TableHistoryView({.tableId = id, .tableLabel = QStringLiteral("T1")});
   };
   scene.core.holding.insert(QStringLiteral("tableHistory"));
   bool closed = false;
-  launchFor(scene.root, showTableHistory(scene.root, QStringLiteral("T1"), QStringLiteral("tb-1")), [&] { closed = true; });
+  launchFor(scene.root, showTableHistory(scene.root, QStringLiteral("T1"), TableId(QStringLiteral("tb-1"))), [&] { closed = true; });
   scene.settle();
   auto* sheet = test::find<TableHistorySheet>(&scene.page);
   ASSERT_TRUE(sheet);
@@ -254,10 +254,10 @@ TEST(TableHistorySheet, AResultAfterTheSheetClosedIsDropped) {
 
 TEST(TableHistorySheet, AnEmptyHistorySaysSo) {
   BillScene scene;
-  scene.core.onTableHistory = [](const QString& id) {
+  scene.core.onTableHistory = [](const TableId& id) {
     return TableHistoryView({.tableId = id, .tableLabel = QStringLiteral("T1")});
   };
-  launch(showTableHistory(scene.root, QStringLiteral("T1"), QStringLiteral("tb-1")));
+  launch(showTableHistory(scene.root, QStringLiteral("T1"), TableId(QStringLiteral("tb-1"))));
   scene.settle();
   auto* sheet = test::find<TableHistorySheet>(&scene.page);
   ASSERT_TRUE(sheet);

@@ -143,7 +143,7 @@ TEST(Grid, DotsStrictlyInsideFromTheCornerAndNoneWhenDense) {
 
 struct RoleCase {
   const char* name;
-  std::optional<QString> moveFrom;
+  std::optional<TableId> moveFrom;
   const char* table;
   bool tappable;
   TableMoveRole role;
@@ -159,9 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Roles,
     ::testing::Values(RoleCase{"NoMoveTappable", std::nullopt, "a", true, TableMoveRole::none},
                       RoleCase{"NoMoveRefused", std::nullopt, "a", false, TableMoveRole::refused},
-                      RoleCase{"SourceEvenIfRefused", QStringLiteral("a"), "a", false, TableMoveRole::source},
-                      RoleCase{"Target", QStringLiteral("a"), "b", true, TableMoveRole::target},
-                      RoleCase{"Refused", QStringLiteral("a"), "b", false, TableMoveRole::refused}),
+                      RoleCase{"SourceEvenIfRefused", TableId(QStringLiteral("a")), "a", false, TableMoveRole::source},
+                      RoleCase{"Target", TableId(QStringLiteral("a")), "b", true, TableMoveRole::target},
+                      RoleCase{"Refused", TableId(QStringLiteral("a")), "b", false, TableMoveRole::refused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- words ---------------------------------------------------------------------------
@@ -208,7 +208,7 @@ class FloorCanvasTest : public ::testing::Test {
     in.words = someWords();
     in.interactive = interactive;
     in.fitLabel = QStringLiteral("Fit room");
-    in.onTap = [this](const FloorTableStateView& t) { taps << t.id(); };
+    in.onTap = [this](const FloorTableStateView& t) { taps << t.id().wire(); };
     return in;
   }
 
@@ -298,8 +298,8 @@ TEST_F(FloorCanvasTest, WheelAndPinchZoomAboutThePointer) {
 
 TEST_F(FloorCanvasTest, PresentationsAndRoles) {
   FloorCanvasInputs in = inputs(false);
-  in.moveFromId = QStringLiteral("a");
-  in.canTap = [](const FloorTableStateView& t) { return t.id() != QLatin1String("c"); };
+  in.moveFromId = TableId(QStringLiteral("a"));
+  in.canTap = [](const FloorTableStateView& t) { return t.id() != TableId(QStringLiteral("c")); };
   canvas->setInputs(in);
   EXPECT_EQ(canvas->presentation(), FloorCanvas::Presentation::plain);
   const TableGlyphCanvas* g = canvas->glyphs();

@@ -28,8 +28,8 @@ class FloorFlows : public test::FloorFlowsFixture {
       seen << QStringLiteral("ask ") + title;
       return answered(yes);
     };
-    v.inspect = [this](QString tableId, bool walkIn) {
-      seen << QStringLiteral("inspect %1%2").arg(tableId, walkIn ? QStringLiteral(" walk-in") : QString());
+    v.inspect = [this](TableId tableId, bool walkIn) {
+      seen << QStringLiteral("inspect %1%2").arg(tableId.wire(), walkIn ? QStringLiteral(" walk-in") : QString());
       return answered(inspectPick);
     };
     v.pickArrival = [this](std::optional<QString> subtitle, std::function<void(QString)>) {
@@ -60,11 +60,11 @@ class FloorFlows : public test::FloorFlowsFixture {
       seen << QStringLiteral("void ") + ticket.id().wire();
       return answered(voidAnswer);
     };
-    v.openTable = [this](QString tableId) {
-      seen << QStringLiteral("order ") + tableId;
+    v.openTable = [this](TableId tableId) {
+      seen << QStringLiteral("order ") + tableId.wire();
       return done();
     };
-    v.history = [this](QString label, QString) {
+    v.history = [this](QString label, TableId) {
       seen << QStringLiteral("history ") + label;
       return done();
     };
@@ -72,10 +72,10 @@ class FloorFlows : public test::FloorFlowsFixture {
     return *controller;
   }
 
-  FloorTableStateView table(const char* id) { return *floorTableIn(floorNow(), QString::fromLatin1(id)); }
+  FloorTableStateView table(const char* id) { return *floorTableIn(floorNow(), TableId(QString::fromLatin1(id))); }
   // Seated through simcore itself, then read by the hub.
   void seatedOutside(const char* id, qint32 covers) {
-    settled(core->seatTable(QString::fromLatin1(id), covers));
+    settled(core->seatTable(TableId(QString::fromLatin1(id)), covers));
     run(container->notifier(floorProvider).loadFloor());
   }
 
@@ -95,16 +95,16 @@ TEST_F(FloorFlows, AMoveIsRefusedOrAskedAndEndsOnItsTarget) {
   FloorController& floor = make(true);
   seatedOutside("tb-1", 2);
   seatedOutside("tb-2", 3);
-  settled(core->mirrorTableStatus(QStringLiteral("tb-6"), QStringLiteral("dirty")));
+  settled(core->mirrorTableStatus(TableId(QStringLiteral("tb-6")), QStringLiteral("dirty")));
   run(container->notifier(floorProvider).loadFloor());
 
   run(floor.perform(FloorAction::move, table("tb-1")));
-  EXPECT_EQ(floor.movingFrom(), QStringLiteral("tb-1"));
+  EXPECT_EQ(floor.movingFrom(), TableId(QStringLiteral("tb-1")));
   EXPECT_GT(changes, 0) << "the page hears of the move";
 
   run(floor.onTable(table("tb-6")));
   EXPECT_EQ(said(), text("err.move_dirty"));
-  EXPECT_EQ(floor.movingFrom(), QStringLiteral("tb-1")) << "a refused target keeps the move";
+  EXPECT_EQ(floor.movingFrom(), TableId(QStringLiteral("tb-1"))) << "a refused target keeps the move";
   EXPECT_TRUE(seen.isEmpty()) << "and asks nothing";
 
   yes = false;
@@ -112,7 +112,7 @@ TEST_F(FloorFlows, AMoveIsRefusedOrAskedAndEndsOnItsTarget) {
   ASSERT_EQ(seen.size(), 1);
   EXPECT_TRUE(seen[0].startsWith(QStringLiteral("ask "))) << "a taken table is a swap, asked first";
   EXPECT_TRUE(seen[0].contains(QStringLiteral("T1")) && seen[0].contains(QStringLiteral("T2")));
-  EXPECT_EQ(floor.movingFrom(), QStringLiteral("tb-1"));
+  EXPECT_EQ(floor.movingFrom(), TableId(QStringLiteral("tb-1")));
   EXPECT_EQ(table("tb-1").covers(), 2) << "a declined swap moves nobody";
   EXPECT_EQ(table("tb-2").covers(), 3);
 
@@ -120,7 +120,7 @@ TEST_F(FloorFlows, AMoveIsRefusedOrAskedAndEndsOnItsTarget) {
   run(floor.onTable(table("tb-3")));
   EXPECT_TRUE(seen.isEmpty()) << "a free table is moved to without a question";
   EXPECT_FALSE(floor.movingFrom());
-  EXPECT_EQ(floor.selectedTable(), QStringLiteral("tb-3"));
+  EXPECT_EQ(floor.selectedTable(), TableId(QStringLiteral("tb-3")));
   EXPECT_EQ(table("tb-3").status(), QStringLiteral("seated"));
   EXPECT_EQ(table("tb-3").covers(), 2);
   EXPECT_EQ(table("tb-1").status(), QStringLiteral("free"));
@@ -130,13 +130,13 @@ TEST_F(FloorFlows, AMoveIsRefusedOrAskedAndEndsOnItsTarget) {
 TEST_F(FloorFlows, AWalkInIsSeatedFromThePanelOrThePhonesSheet) {
   FloorController& tablet = make(true);
   run(tablet.perform(FloorAction::walkIn, table("tb-5")));
-  EXPECT_EQ(tablet.walkInTable(), QStringLiteral("tb-5"));
-  EXPECT_EQ(tablet.selectedTable(), QStringLiteral("tb-5")) << "the panel shows the table for the walk-in";
+  EXPECT_EQ(tablet.walkInTable(), TableId(QStringLiteral("tb-5")));
+  EXPECT_EQ(tablet.selectedTable(), TableId(QStringLiteral("tb-5"))) << "the panel shows the table for the walk-in";
   EXPECT_EQ(table("tb-5").status(), QStringLiteral("free")) << "nobody seated yet";
   run(tablet.perform(FloorAction::seat, table("tb-5"), 3));
   EXPECT_FALSE(tablet.walkInTable());
   EXPECT_EQ(table("tb-5").status(), QStringLiteral("seated"));
-  EXPECT_EQ(floorNow().pendingCovers.value(QStringLiteral("tb-5")), 3);
+  EXPECT_EQ(floorNow().pendingCovers.value(TableId(QStringLiteral("tb-5"))), 3);
   EXPECT_TRUE(seen.isEmpty());
 
   FloorController& phone = make(false);
@@ -144,7 +144,7 @@ TEST_F(FloorFlows, AWalkInIsSeatedFromThePanelOrThePhonesSheet) {
   run(phone.perform(FloorAction::walkIn, table("tb-11")));
   EXPECT_EQ(seen, QStringList({"inspect tb-11 walk-in", "order tb-11"})) << "seated, then the order is taken";
   EXPECT_EQ(table("tb-11").status(), QStringLiteral("seated"));
-  EXPECT_EQ(floorNow().pendingCovers.value(QStringLiteral("tb-11")), 2);
+  EXPECT_EQ(floorNow().pendingCovers.value(TableId(QStringLiteral("tb-11"))), 2);
   EXPECT_FALSE(phone.walkInTable());
 
   seen.clear();
@@ -174,12 +174,12 @@ TEST_F(FloorFlows, TheBillPageHandsBackItsTableAndARefusedVoidIsSaid) {
   billForTable = true;
   run(floor.perform(FloorAction::openBill, table("tb-3")));
   EXPECT_EQ(seen, QStringList({"bill " + ticket.wire()}));
-  EXPECT_EQ(floor.selectedTable(), QStringLiteral("tb-3")) << "the table-actions exit selects its table";
+  EXPECT_EQ(floor.selectedTable(), TableId(QStringLiteral("tb-3"))) << "the table-actions exit selects its table";
 
   seen.clear();
   run(floor.perform(FloorAction::voidBill, table("tb-3")));
   EXPECT_EQ(seen, QStringList({"void " + ticket.wire()}));
-  EXPECT_TRUE(liveTicketOf(QStringLiteral("tb-3"), tickets().openTickets)) << "a closed void sheet voids nothing";
+  EXPECT_TRUE(liveTicketOf(TableId(QStringLiteral("tb-3")), tickets().openTickets)) << "a closed void sheet voids nothing";
 
   // A teller's void the core refuses: said with the core's words, and the bill stays open.
   voidAnswer = VoidTicketResult{QStringLiteral("Wrong table")};
@@ -187,7 +187,7 @@ TEST_F(FloorFlows, TheBillPageHandsBackItsTableAndARefusedVoidIsSaid) {
   run(floor.perform(FloorAction::voidBill, table("tb-3")));
   EXPECT_GT(toastId(), before);
   EXPECT_EQ(said(), QStringLiteral("A manager's approval is needed for this."));
-  EXPECT_TRUE(liveTicketOf(QStringLiteral("tb-3"), settled(core->listOpenTickets())));
+  EXPECT_TRUE(liveTicketOf(TableId(QStringLiteral("tb-3")), settled(core->listOpenTickets())));
   EXPECT_EQ(table("tb-3").status(), QStringLiteral("seated")) << "the table stays taken";
 }
 
@@ -204,7 +204,7 @@ TEST_F(FloorFlows, TheWaitlistSeatsAtAPickedTableAndCancelsOnlyWhenConfirmed) {
   EXPECT_EQ(floorNow().transferQueue.size(), 2) << "no table picked, nobody seated";
 
   seen.clear();
-  tablePick = TablePick{QStringLiteral("tb-14"), QStringLiteral("C1")};
+  tablePick = TablePick{TableId(QStringLiteral("tb-14")), QStringLiteral("C1")};
   run(floor.openWaitlist());
   EXPECT_EQ(table("tb-14").status(), QStringLiteral("seated"));
   for (const TransferQueueView& entry : floorNow().transferQueue) EXPECT_NE(entry.id(), first.id());

@@ -31,7 +31,7 @@ struct TableSpec {
   std::optional<qint32> bookingParty = {}, covers = {};
 
   FloorTableStateView view() const {
-    return FloorTableStateView({.id = id,
+    return FloorTableStateView({.id = TableId(id),
                                 .sectionId = section,
                                 .label = label,
                                 .seats = seats,
@@ -84,7 +84,7 @@ struct TicketSpec {
     if (billTotal) bill = TicketBillView({.subtotalMinor = *billTotal, .totalMinor = *billTotal});
     return TicketView({.id = TicketId(id),
                        .ref = QStringLiteral("A-1"),
-                       .tableId = table,
+                       .tableId = table ? std::optional(TableId(*table)) : std::nullopt,
                        .status = status,
                        .ready = ready,
                        .guestName = guest,

@@ -39,8 +39,8 @@ class FloorFlowsFixture : public ControllerFixture {
   QString text(const char* key) { return trKey(*core, QString::fromLatin1(key)); }
   // Two croissants fired at the table through simcore, then read by the hub: the ticket's id.
   TicketId fire(const char* id) {
-    const QString tableId = QString::fromLatin1(id);
-    settled(core->cartAdd(std::optional<QString>(tableId), QStringLiteral("it-croissant"), QString(), 2));
+    const TableId tableId{QString::fromLatin1(id)};
+    settled(core->cartAdd(CartPlace(tableId).cart(), QStringLiteral("it-croissant"), QString(), 2));
     const TicketId ticket =
         settled(core->fireTicket(tableId, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
     run(container->notifier(ticketsProvider).loadOpenTickets());

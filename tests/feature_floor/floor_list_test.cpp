@@ -158,7 +158,7 @@ TEST(FloorRows, AskTheTicketOfEachTableOnceAndKeepTheFirstLiveTicket) {
   EXPECT_FALSE(rows[1].ticket);
 
   int asked = 0;
-  buildFloorRows(kFloorNow, tables, [&](const QString&) -> std::optional<TicketView> {
+  buildFloorRows(kFloorNow, tables, [&](const TableId&) -> std::optional<TicketView> {
     ++asked;
     return std::nullopt;
   });

@@ -155,10 +155,10 @@ TEST(FloorListViewTest, RowsCarryKeysAmountsActionsAndHighlights) {
   in.locale = QStringLiteral("en");
   in.words = words();
   in.canCharge = true;
-  in.onTap = [&](const FloorTableStateView& t) { taps << t.id(); };
-  in.onAction = [&](FloorAction a, const FloorTableStateView& t) { actions.append({a, t.id()}); };
-  in.moveSourceId = QStringLiteral("m");
-  in.selectedId = QStringLiteral("z");
+  in.onTap = [&](const FloorTableStateView& t) { taps << t.id().wire(); };
+  in.onAction = [&](FloorAction a, const FloorTableStateView& t) { actions.append({a, t.id().wire()}); };
+  in.moveSourceId = TableId(QStringLiteral("m"));
+  in.selectedId = TableId(QStringLiteral("z"));
   view->setInputs(in);
   window.show();
 
@@ -218,8 +218,8 @@ TEST(FloorUrgencyLook, TheListTheInspectorAndThePlanAgreeForEveryUrgency) {
   const FloorTr keys = [](const QString& key) { return key; };
   QList<FloorUrgency> seen;
   for (const FloorRow& row : in.rows) {
-    SCOPED_TRACE(row.table.id().toStdString());
-    auto* shown = view->findChild<KavroListRow*>(QStringLiteral("floor.row.") + row.table.id());
+    SCOPED_TRACE(row.table.id().wire().toStdString());
+    auto* shown = view->findChild<KavroListRow*>(QStringLiteral("floor.row.") + row.table.id().wire());
     ASSERT_TRUE(shown);
     const TableGlyphState state = tableGlyphState(row.table, row.ticket, kFloorNow);
     const KavroColors& colors = KavroColors::of(shown);

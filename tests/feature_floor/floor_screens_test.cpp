@@ -33,21 +33,21 @@ class FloorScreens : public test::SimcoreTellerFixture {
     simcore::SimClock::useManual(kAt);
     SimcoreTellerFixture::SetUp();
     clock.setWallNow(WallTime(std::chrono::milliseconds(kAt.toMSecsSinceEpoch())));
-    settled(core->seatTable(QStringLiteral("tb-2"), 3));
-    fire(QStringLiteral("tb-3"), 2);
+    settled(core->seatTable(TableId(QStringLiteral("tb-2")), 3));
+    fire(TableId(QStringLiteral("tb-3")), 2);
     // The kitchen's bump does not reach a table's lines in simcore: the food is marked ready here.
-    const TicketId ready = fire(QStringLiteral("tb-5"), 4);
+    const TicketId ready = fire(TableId(QStringLiteral("tb-5")), 4);
     SQLite::Statement done(site->store().db(), "UPDATE ticket_lines SET ready = 1 WHERE ticket_id = ?");
     done.bind(1, ready.wire().toStdString());
     done.exec();
-    settled(core->mirrorTableStatus(QStringLiteral("tb-6"), QStringLiteral("dirty")));
-    fire(QStringLiteral("tb-8"), 2);
+    settled(core->mirrorTableStatus(TableId(QStringLiteral("tb-6")), QStringLiteral("dirty")));
+    fire(TableId(QStringLiteral("tb-8")), 2);
     layout = settled(core->floorLayout());
     tickets = settled(core->listOpenTickets());
   }
 
-  TicketId fire(const QString& table, qint32 covers) {
-    settled(core->cartAdd(std::optional<QString>(table), QStringLiteral("it-croissant"), QString(), 2));
+  TicketId fire(const TableId& table, qint32 covers) {
+    settled(core->cartAdd(CartPlace(table).cart(), QStringLiteral("it-croissant"), QString(), 2));
     return settled(core->fireTicket(table, std::nullopt, std::nullopt, covers, std::nullopt, std::nullopt)).ticketId();
   }
 
@@ -121,9 +121,9 @@ TEST_F(FloorScreens, PlanAndList) {
     });
     shoot(look, "tablet", {1180, 820}, "move",
           [](FloorCanvas&, FloorCanvasInputs& in) {
-            in.moveFromId = QStringLiteral("tb-3");
+            in.moveFromId = TableId(QStringLiteral("tb-3"));
             in.canTap = [](const FloorTableStateView& t) {
-              return t.id() == QLatin1String("tb-3") || t.status() == QLatin1String("free");
+              return t.id() == TableId(QStringLiteral("tb-3")) || t.status() == QLatin1String("free");
             };
           },
           QStringLiteral("sec-hall"), true);
@@ -146,7 +146,7 @@ TEST_F(FloorScreens, PlanAndList) {
       in.locale = look.rtl ? QStringLiteral("ar") : QStringLiteral("en");
       in.words = FloorListWords::of(*core);
       in.canCharge = true;
-      in.selectedId = QStringLiteral("tb-2");
+      in.selectedId = TableId(QStringLiteral("tb-2"));
       list->setInputs(in);
       EXPECT_EQ(groupFloorRows(in.rows).size(), 5);
       test::renderScreen(&page.window, QStringLiteral("floor_list_%1_%2").arg(QLatin1String(device.name), QLatin1String(look.name)));

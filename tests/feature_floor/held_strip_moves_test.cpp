@@ -19,6 +19,7 @@
 #include "feature_order/sell_screen.h"
 #include "feature_order/teller_held_strip.h"
 #include "order_hub/order_providers.h"
+#include "test_support/wire_of.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -36,7 +37,7 @@ struct MoveScene : ParkedScene {
       : ParkedScene(test::kLooks[0], {420, 760},
                     {tablePickerProvider.overrideWithValue(&showTablePickerSheet),
                      tableOrderScreenProvider.overrideWithValue(
-                         [](const QString& tableId) -> QWidget* { return new TableOrderScreen(tableId); })}) {
+                         [](const TableId& tableId) -> QWidget* { return new TableOrderScreen(tableId); })}) {
     test::TableSpec t4, t5;
     t4.id = QStringLiteral("t-T4");
     t4.label = QStringLiteral("T4");
@@ -48,16 +49,19 @@ struct MoveScene : ParkedScene {
     t5.label = QStringLiteral("T5");
     t5.x = 240;
     scene.core.floor = FloorLayoutView({}, {t4.view(), t5.view()});
-    scene.core.onCartSetMeta = [this](const std::optional<QString>& id, const CartMeta& meta) {
+    scene.core.onCartSetMeta = [this](const std::optional<CartId>& idSent, const CartMeta& meta) {
+      const std::optional<QString> id = test::wireOf(idSent);
       calls << QStringLiteral("name ") + meta.name();
       scene.metas.insert(id, meta);
     };
     scene.core.onHoldCartOnTable = [this](const auto&, const auto&, const auto&, const auto&,
-                                          const std::optional<QString>& table) {
+                                          const std::optional<TableId>& tableSent) {
+      const std::optional<QString> table = test::wireOf(tableSent);
       calls << QStringLiteral("park on ") + table.value_or(QStringLiteral("-"));
       return false;
     };
-    scene.core.onAssignDraftTable = [this](const QString& id, const std::optional<QString>& table) {
+    scene.core.onAssignDraftTable = [this](const QString& id, const std::optional<TableId>& tableSent) {
+      const std::optional<QString> table = test::wireOf(tableSent);
       calls << QStringLiteral("move ") + id + QStringLiteral(" to ") + table.value_or(QStringLiteral("-"));
     };
     scene.core.onRenameDraft = [this](const QString& id, const QString& name) {
@@ -88,7 +92,7 @@ TEST(ParkedStripMoves, TheLiveOrderKeepsItsTypedNameMovesAndTheSameTableKeepsThe
   MoveScene moves;
   moves.scene.carts[std::nullopt] = {test::sellLine(QStringLiteral("l1"))};
   TellerHeldStrip* strip = moves.show(false);
-  launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(moves.scene.container.notifier(cartProvider(CartPlace::counter())).load());
   moves.scene.settle();
   ASSERT_TRUE(strip->tabs().back().isCurrent);
   strip->tabs().back().onRename();
@@ -116,7 +120,7 @@ TEST(ParkedStripMoves, TheLiveSheetsTableButtonFollowsTheCart) {
   MoveScene moves;
   moves.scene.carts[std::nullopt] = {test::sellLine(QStringLiteral("l1"))};
   TellerHeldStrip* strip = moves.show(false);
-  launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(moves.scene.container.notifier(cartProvider(CartPlace::counter())).load());
   moves.scene.settle();
   strip->tabs().back().onRename();
   moves.scene.settle();
@@ -124,7 +128,7 @@ TEST(ParkedStripMoves, TheLiveSheetsTableButtonFollowsTheCart) {
   ASSERT_TRUE(table);
   EXPECT_EQ(table->label(), QStringLiteral("Put on a table"));
   moves.scene.metas.insert(std::nullopt, CartMeta({.tableLabel = QStringLiteral("T4")}));
-  launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(moves.scene.container.notifier(cartProvider(CartPlace::counter())).load());
   moves.scene.settle();
   EXPECT_EQ(table->label(), QStringLiteral("Table · T4"));
 }
@@ -141,7 +145,7 @@ TEST(ParkedStripMoves, TheLiveSheetsCustomerRowFollowsTheCart) {
   };
   moves.scene.core.onCan = [](const QString& key) { return key == QLatin1String("customers.attach"); };
   TellerHeldStrip* strip = moves.show(false);
-  launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(moves.scene.container.notifier(cartProvider(CartPlace::counter())).load());
   moves.scene.settle();
   strip->tabs().back().onRename();
   moves.scene.settle();
@@ -160,7 +164,7 @@ TEST(ParkedStripMoves, TheLiveSheetsCustomerRowFollowsTheCart) {
   EXPECT_TRUE(!gone || gone->isHidden()) << "no removal without a customer";
 
   moves.scene.metas.insert(std::nullopt, CartMeta({.name = QStringLiteral("Nora"), .customerId = QStringLiteral("cu-1")}));
-  launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(moves.scene.container.notifier(cartProvider(CartPlace::counter())).load());
   moves.scene.settle();
   EXPECT_EQ(row->trailingText(), QStringLiteral("Nora"));
   ASSERT_TRUE(moves.find("live-order-sheet"));
@@ -191,10 +195,11 @@ TEST(ParkedStripMoves, AParkedOrderMovesWithoutTheTypedNameAndItsOwnTableKeepsTh
 TEST(ParkedStripMoves, OpeningAnOrderOnATableClosesTheSheetAndPushesTheTable) {
   MoveScene moves;
   QStringList switched;
-  moves.scene.core.onSwitchToDraft = [&](const std::optional<QString>& from, const QString& id,
+  moves.scene.core.onSwitchToDraft = [&](const std::optional<CartId>& fromSent, const QString& id,
                                         const std::optional<HeldParkInput>& inHand, const auto&, const auto&) {
+    const std::optional<QString> from = test::wireOf(fromSent);
     switched << id + (inHand ? QStringLiteral(" parking the cart") : QString()) + (from ? *from : QString());
-    return DraftSwitchView({.tableId = QStringLiteral("t-T4")});
+    return DraftSwitchView({.tableId = TableId(QStringLiteral("t-T4"))});
   };
   auto* home = moves.scene.show(new QWidget);
   QPointer<TellerHeldStrip> inSheet;
@@ -202,7 +207,7 @@ TEST(ParkedStripMoves, OpeningAnOrderOnATableClosesTheSheetAndPushesTheTable) {
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("a-cart-sheet"));
     auto* column = new QVBoxLayout(body);
-    inSheet = new TellerHeldStrip(std::nullopt, HeldChipStyle::full, false);
+    inSheet = new TellerHeldStrip(CartPlace::counter(), HeldChipStyle::full, false);
     column->addWidget(inSheet);
     return body;
   };

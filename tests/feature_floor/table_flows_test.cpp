@@ -189,8 +189,8 @@ TEST_P(MoveParty, RefusesAsksSwapsAndOffersUndo) {
   const MoveRow& row = GetParam();
   FloorScope scope;
   Outcome<bool> out;
-  launch(collect(floor::moveParty(scope.screenWidget(), scope.ref(), QString::fromLatin1(row.from),
-                                  QString::fromLatin1(row.to)),
+  launch(collect(floor::moveParty(scope.screenWidget(), scope.ref(), TableId(QString::fromLatin1(row.from)),
+                                  TableId(QString::fromLatin1(row.to))),
                  &out));
   scope.settle();
   if (row.question) {
@@ -244,17 +244,17 @@ TEST_P(PickerTaps, FollowTheKindOfPick) {
   const FloorState tables = scope.floorState();
   QStringList tappable;
   for (const FloorTableStateView& t : tables.floorLayout->tables())
-    if (t.id() != QLatin1String("u1") && floor::pickerCanTap(t, GetParam().options, state.openTickets, scope.clock.wallNow()))
-      tappable << t.id();
+    if (t.id() != TableId(QStringLiteral("u1")) && floor::pickerCanTap(t, GetParam().options, state.openTickets, scope.clock.wallNow()))
+      tappable << t.id().wire();
   EXPECT_EQ(tappable, GetParam().tappable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Floor, PickerTaps,
     ::testing::Values(
-        TapRow{"AMoveFromAParty", {.currentTableId = QStringLiteral("t1"), .allowClear = false, .forMove = true},
+        TapRow{"AMoveFromAParty", {.currentTableId = TableId(QStringLiteral("t1")), .allowClear = false, .forMove = true},
                {"t2", "t5", "p1"}},
-        TapRow{"AnAssignmentKeepsItsOwnTable", {.currentTableId = QStringLiteral("t5")}, {"t2", "t5", "p1"}},
+        TapRow{"AnAssignmentKeepsItsOwnTable", {.currentTableId = TableId(QStringLiteral("t5"))}, {"t2", "t5", "p1"}},
         TapRow{"AnAssignmentWithoutATable", {}, {"t2", "p1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -262,12 +262,12 @@ TEST(TablePicker, OpensOnTheRightSectionWithCountedChips) {
   FloorScope scope;
   struct Row {
     const char* name;
-    std::optional<QString> current;
+    std::optional<TableId> current;
     const char* shown;
   };
-  const Row rows[] = {{"TheCurrentTablesSection", QStringLiteral("p1"), "terrace"},
+  const Row rows[] = {{"TheCurrentTablesSection", TableId(QStringLiteral("p1")), "terrace"},
                       {"NoCurrentTable", std::nullopt, "hall"},
-                      {"AnUnknownSectionFallsToTheFirstWithTables", QStringLiteral("u1"), "hall"}};
+                      {"AnUnknownSectionFallsToTheFirstWithTables", TableId(QStringLiteral("u1")), "hall"}};
   for (const Row& row : rows) {
     Outcome<std::optional<TablePick>> out;
     launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref(), {.currentTableId = row.current}), &out));
@@ -289,7 +289,7 @@ TEST(TablePicker, OpensOnTheRightSectionWithCountedChips) {
 TEST(TablePicker, ATapPicksNoTablePicksEmptyAndNothingWithoutAFloor) {
   FloorScope scope;
   Outcome<std::optional<TablePick>> tapped;
-  launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref(), {.currentTableId = QStringLiteral("t1")}),
+  launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref(), {.currentTableId = TableId(QStringLiteral("t1"))}),
                  &tapped));
   scope.settle();
   auto* canvas = scope.top()->findChild<floor::FloorCanvas*>();
@@ -307,7 +307,7 @@ TEST(TablePicker, ATapPicksNoTablePicksEmptyAndNothingWithoutAFloor) {
   QTest::mouseClick(glyphs, Qt::LeftButton, {}, glyphs->screenRectOf(QStringLiteral("t2")).center());
   scope.settle();
   ASSERT_TRUE(tapped.done);
-  EXPECT_EQ(*tapped.value, (TablePick{QStringLiteral("t2"), QStringLiteral("T2")}));
+  EXPECT_EQ(*tapped.value, (TablePick{TableId(QStringLiteral("t2")), QStringLiteral("T2")}));
 
   Outcome<std::optional<TablePick>> none;
   launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref()), &none));
@@ -401,8 +401,8 @@ struct FloorPage : FloorScope {
     screen->show();
     settle();
   }
-  FloorTableStateView table(const char* id) { return *tableIn(QString::fromLatin1(id)); }
-  std::optional<FloorTableStateView> tableIn(const QString& id) {
+  FloorTableStateView table(const char* id) { return *tableIn(TableId(QString::fromLatin1(id))); }
+  std::optional<FloorTableStateView> tableIn(const TableId& id) {
     const FloorState now = floorState();
     for (const FloorTableStateView& t : now.floorLayout->tables())
       if (t.id() == id) return t;
@@ -417,7 +417,7 @@ struct FloorPage : FloorScope {
 TEST(FloorScreenFlows, TapsSeatingAndCharging) {
   FloorPage tablet(QSize(1180, 820));
   tablet.act(tablet.screen->onTable(tablet.table("t2")));
-  EXPECT_EQ(tablet.screen->selectedTable(), QStringLiteral("t2")) << "a tablet selects the table";
+  EXPECT_EQ(tablet.screen->selectedTable(), TableId(QStringLiteral("t2"))) << "a tablet selects the table";
   EXPECT_TRUE(tablet.screen->panel()->findChild<floor::FloorTableDetail*>(QStringLiteral("floor.detail.t2")));
 
   tablet.act(tablet.screen->perform(floor::FloorAction::seat, tablet.table("t2"), 3));
@@ -432,16 +432,16 @@ TEST(FloorScreenFlows, TapsSeatingAndCharging) {
   EXPECT_EQ(tablet.toast()->message, QStringLiteral("floor.no_bill_yet"));
 
   tablet.act(tablet.screen->perform(floor::FloorAction::move, tablet.table("t5")));
-  EXPECT_EQ(tablet.screen->movingFrom(), QStringLiteral("t5"));
+  EXPECT_EQ(tablet.screen->movingFrom(), TableId(QStringLiteral("t5")));
   tablet.act(tablet.screen->onTable(tablet.table("t3")));
-  EXPECT_EQ(tablet.screen->movingFrom(), QStringLiteral("t5")) << "a refused move keeps move mode";
+  EXPECT_EQ(tablet.screen->movingFrom(), TableId(QStringLiteral("t5"))) << "a refused move keeps move mode";
   EXPECT_EQ(tablet.toast()->message, QStringLiteral("err.move_dirty"));
   tablet.act(tablet.screen->onTable(tablet.table("t2")));
   EXPECT_FALSE(tablet.screen->movingFrom());
-  EXPECT_EQ(tablet.screen->selectedTable(), QStringLiteral("t2"));
+  EXPECT_EQ(tablet.screen->selectedTable(), TableId(QStringLiteral("t2")));
 
   tablet.act(tablet.screen->perform(floor::FloorAction::walkIn, tablet.table("t4")));
-  EXPECT_EQ(tablet.screen->walkInTable(), QStringLiteral("t4"));
+  EXPECT_EQ(tablet.screen->walkInTable(), TableId(QStringLiteral("t4")));
 }
 
 TEST(FloorScreenFlows, SectionAndStatusChips) {
@@ -513,7 +513,7 @@ TEST(FloorScreenFlows, TheBillPageAndTheVoidSheet) {
   ASSERT_TRUE(dynamic_cast<BillScreen*>(tablet.top())) << "the live ticket's bill page";
   tablet.nav->pop(BillExit::tableActions);
   tablet.settle();
-  EXPECT_EQ(tablet.screen->selectedTable(), QStringLiteral("t5")) << "its table-actions exit selects the table";
+  EXPECT_EQ(tablet.screen->selectedTable(), TableId(QStringLiteral("t5"))) << "its table-actions exit selects the table";
 
   tablet.act(tablet.screen->perform(floor::FloorAction::voidBill, tablet.table("t5")));
   const QList<QWidget*> shown = tablet.top()->findChildren<QWidget*>();
@@ -532,7 +532,7 @@ TransferQueueView waitingFor(const char* id, std::optional<QString> wishTable) {
                             .partyId = QString::fromLatin1(id),
                             .source = QStringLiteral("host"),
                             .guestName = QStringLiteral("Nasser"),
-                            .wishTableId = wishTable,
+                            .wishTableId = wishTable ? std::optional(TableId(*wishTable)) : std::nullopt,
                             .wishTableLabel = wishTable,
                             .status = QStringLiteral("waiting"),
                             .requestedAt = QStringLiteral("2026-12-14T10:00:00Z")});
@@ -553,7 +553,7 @@ TEST(FloorScreenFlows, ArrivalsAndTheWaitlist) {
   tablet.settle();
   EXPECT_EQ(tablet.prompts(), 0);
   EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("seatBooking bk-2 t2")));
-  EXPECT_EQ(tablet.floorState().pendingCovers.value(QStringLiteral("t2")), 2) << "the party size waits for the first round";
+  EXPECT_EQ(tablet.floorState().pendingCovers.value(TableId(QStringLiteral("t2"))), 2) << "the party size waits for the first round";
 
   // A no-show leaves the sheet open and the list follows the hub.
   tablet.core->calls.clear();
@@ -785,8 +785,8 @@ TEST(TablePicker, Screens) {
         scope.window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
         scope.window.resize(size);
         scope.nav->setGeometry(scope.window.rect());
-        const TablePickerOptions options = move ? TablePickerOptions{.currentTableId = QStringLiteral("t1"), .allowClear = false, .forMove = true}
-                                                : TablePickerOptions{.currentTableId = QStringLiteral("t5")};
+        const TablePickerOptions options = move ? TablePickerOptions{.currentTableId = TableId(QStringLiteral("t1")), .allowClear = false, .forMove = true}
+                                                : TablePickerOptions{.currentTableId = TableId(QStringLiteral("t5"))};
         launch(showTablePickerSheet(scope.screenWidget(), scope.ref(), options), "picker");
         scope.clock.advance(Millis{600});
         const QString shot = QStringLiteral("table_picker_%1_%2_%3")

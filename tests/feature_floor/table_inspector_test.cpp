@@ -412,9 +412,9 @@ TEST(Worklist, RowsCarryTheirStatusTimeAndQuickAction) {
   readySpec.table = QStringLiteral("tb-r");
   in.rows = needsAttention(buildFloorRows(kFloorNow, {dirty, ready, booked, waiting}, {readySpec.view()}), kFloorNow);
   QList<std::pair<FloorAction, QString>> actions;
-  in.onAction = [&](FloorAction a, const FloorTableStateView& t) { actions.append({a, t.id()}); };
+  in.onAction = [&](FloorAction a, const FloorTableStateView& t) { actions.append({a, t.id().wire()}); };
   QStringList opened;
-  in.onOpen = [&](const FloorTableStateView& t) { opened << t.id(); };
+  in.onOpen = [&](const FloorTableStateView& t) { opened << t.id().wire(); };
 
   struct Expect {
     const char* id;

@@ -41,7 +41,7 @@ class ComboFlows : public test::ControllerFixture {
     };
     v.close = [this] { seen << QStringLiteral("close"); };
     controller.emplace(*ref, d, ComboDraft({.comboId = d.id(), .qty = 1, .picks = std::move(picks)}),
-                       std::nullopt, std::move(v), [this] { ++changes; });
+                       CartPlace::counter(), std::move(v), [this] { ++changes; });
     controller->start();
     pump();
     return *controller;
@@ -58,7 +58,7 @@ class ComboFlows : public test::ControllerFixture {
     return 0;
   }
   qint64 boxesInCart() {
-    const QList<CartLineView> lines = container->read(cartProvider(std::nullopt)).lines;
+    const QList<CartLineView> lines = container->read(cartProvider(CartPlace::counter())).lines;
     return std::count_if(lines.begin(), lines.end(),
                          [](const CartLineView& l) { return l.itemId() == QLatin1String("it-pastry-box"); });
   }

@@ -77,7 +77,7 @@ class ComboOnSimcore : public test::OrderScene {
     sheet = new ComboSheet(
         d,
         ComboDraft({.comboId = d.id(), .lineKey = std::move(lineKey), .qty = qty, .picks = std::move(picks)}),
-        std::nullopt, screen->page);
+        CartPlace::counter(), screen->page);
     sheet->resize(420, 800);
     sheet->show();
     pump();
@@ -86,7 +86,7 @@ class ComboOnSimcore : public test::OrderScene {
   // Opened as the selling screen opens it, in a sheet over the home page.
   ComboSheet* show(const ComboDetail& d, QList<ComboPickInput> picks) {
     launch(showComboSheet(screen->page, nullptr, d.id(),
-                          ComboDraft({.comboId = d.id(), .qty = 1, .picks = picks}), std::nullopt));
+                          ComboDraft({.comboId = d.id(), .qty = 1, .picks = picks}), CartPlace::counter()));
     clock.advance(600ms);
     pump();
     sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
@@ -329,7 +329,7 @@ TEST_F(ComboOnSimcore, ADoublePressSavesOnceAndTheSheetCloses) {
   pump();
   clock.advance(600ms);
   pump();
-  const QList<CartLineView> lines = container->read(cartProvider(std::nullopt)).lines;
+  const QList<CartLineView> lines = container->read(cartProvider(CartPlace::counter())).lines;
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const CartLineView& l) { return l.itemId() == QLatin1String("it-pastry-box"); }),
             1);
   EXPECT_EQ(named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window), nullptr) << "a saved combo closes its sheet";
@@ -478,7 +478,7 @@ TEST_F(ComboOnSimcore, Screens) {
         // The case's own detail (some are changed from the core's), placed as showComboSheet places it.
         const ComboDraft draft({.comboId = c.detail.id(), .qty = 1, .picks = c.picks});
         launch(showKavroSheet<bool>(
-            home, [&c, draft] { return new ComboSheet(c.detail, draft, std::nullopt); },
+            home, [&c, draft] { return new ComboSheet(c.detail, draft, CartPlace::counter()); },
             SheetOptions{.size = SheetSize::hug, .maxWidth = 640}));
         for (int i = 0; i < 4; ++i) {
           clock.advance(300ms);

@@ -170,7 +170,7 @@ class ExtrasOnSimcore : public test::OrderScene {
     const std::optional<MenuItemView> bagel =
         container->read(catalogProvider).menuItemById(QStringLiteral("it-bagel"));
     EXPECT_TRUE(bagel.has_value());
-    return ItemSheetArgs::make(std::nullopt, std::nullopt, bagel.value(),
+    return ItemSheetArgs::make(std::nullopt, CartPlace::counter(), bagel.value(),
                                settled(core->listItemAddons(QStringLiteral("it-bagel"))),
                                settled(core->listItemModifierGroups(QStringLiteral("it-bagel"))), std::nullopt);
   }

@@ -46,7 +46,7 @@ TEST_F(ItemConfigOnSimcore, TheCoreRefusesABrokenRequiredGroupAndTakesTheAnswere
   ASSERT_TRUE(latte.has_value());
   const QList<ModifierGroupView> groups = settled(core->listItemModifierGroups(QStringLiteral("it-latte")));
   const QList<ItemAddonView> addons = settled(core->listItemAddons(QStringLiteral("it-latte")));
-  const ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, std::nullopt, *latte, addons, groups, std::nullopt);
+  const ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, CartPlace::counter(), *latte, addons, groups, std::nullopt);
   watch.emplace(container->listen(itemConfigProvider(args), [](const ItemConfigState&) {}));
   ItemConfigNotifier& config = container->notifier(itemConfigProvider(args));
   config.selectSize(QStringLiteral("Large"));
@@ -56,14 +56,14 @@ TEST_F(ItemConfigOnSimcore, TheCoreRefusesABrokenRequiredGroupAndTakesTheAnswere
   EXPECT_FALSE(commit(config));
   EXPECT_FALSE(config.state().committing);
   EXPECT_TRUE(container->read(appToastProvider).has_value()) << "the refusal is said";
-  EXPECT_TRUE(container->read(cartProvider(std::nullopt)).lines.isEmpty());
+  EXPECT_TRUE(container->read(cartProvider(CartPlace::counter())).lines.isEmpty());
 
   const QList<AddonGroup> sheet = fromCoreGroups(args, [](const QString& key) { return key; });
   const auto milk = std::find_if(sheet.begin(), sheet.end(), [](const AddonGroup& g) { return g.id == QLatin1String("mg-milk"); });
   ASSERT_NE(milk, sheet.end());
   config.toggleSingle(*milk, QStringLiteral("ad-milk-oat"));
   EXPECT_TRUE(commit(config));
-  const QList<CartLineView> lines = container->read(cartProvider(std::nullopt)).lines;
+  const QList<CartLineView> lines = container->read(cartProvider(CartPlace::counter())).lines;
   ASSERT_EQ(lines.size(), 1);
   EXPECT_EQ(lines.first().sizeLabel(), std::optional(QStringLiteral("Large")));
 }

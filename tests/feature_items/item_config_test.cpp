@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SeedCase{"DefaultMilkWithRequiredMilkGroupIsNotPicked",
                  [] {
-                   return ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(QStringLiteral("oat")), kAddons,
+                   return ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(QStringLiteral("oat")), kAddons,
                                               {group("milk", kMilkType, {option("oat"), option("soy")}, true, 1)},
                                               std::nullopt);
                  },
                  "", "", 1},
         SeedCase{"ItemsDefaultMilkBeatsTheGroupsDefault",
                  [] {
-                   return ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(QStringLiteral("oat")), kAddons,
+                   return ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(QStringLiteral("oat")), kAddons,
                                               {group("milk", kMilkType, {option("oat"), option("whole")}, false, 0,
                                                      std::nullopt, QStringLiteral("whole"))},
                                               std::nullopt);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeedCase{"SlotsWithoutGroupsTakeTheMilkInTheSlot",
                  [] {
                    return ItemSheetArgs::make(
-                       std::nullopt, std::nullopt,
+                       std::nullopt, CartPlace::counter(),
                        menuItem(QStringLiteral("soy"), {AddonSlotView({.id = QStringLiteral("slot-milk"),
                                                                        .addonType = kMilkType,
                                                                        .maxPicks = 1})}),
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "slot-milk=soy", "", 1},
         SeedCase{"NoSlotNoGroupsGivesTheTypeKey",
                  [] {
-                   return ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(QStringLiteral("soy")), kAddons, {},
+                   return ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(QStringLiteral("soy")), kAddons, {},
                                               std::nullopt);
                  },
                  "type:milk_type=soy", "", 1},
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        .qty = 1,
                                        .addons = {AddonSelection(QStringLiteral("vanilla"), 2),
                                                   AddonSelection(QStringLiteral("shot"), 1)}}),
-                       std::nullopt, menuItem(QStringLiteral("oat")), kAddons, {kSyrups}, std::nullopt);
+                       CartPlace::counter(), menuItem(QStringLiteral("oat")), kAddons, {kSyrups}, std::nullopt);
                  },
                  "", "syrups/vanillax2 type:extra/shotx1", 1},
         SeedCase{"PickWithoutAddonsSeedsTheDefaults",
@@ -148,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return ItemSheetArgs::make(
                        ComboPickInput(
                            {.slotId = QStringLiteral("slot"), .itemId = QStringLiteral("latte"), .qty = 1}),
-                       std::nullopt, menuItem(QStringLiteral("oat")), kAddons,
+                       CartPlace::counter(), menuItem(QStringLiteral("oat")), kAddons,
                        {group("milk", kMilkType, {option("oat")})}, std::nullopt);
                  },
                  "milk=oat", "", 1},
         SeedCase{"EditedLineOfQuantityZeroGetsOne",
                  [] {
                    return ItemSheetArgs::make(
-                       std::nullopt, std::nullopt, menuItem(QStringLiteral("oat")), kAddons, {kSyrups},
+                       std::nullopt, CartPlace::counter(), menuItem(QStringLiteral("oat")), kAddons, {kSyrups},
                        editedLine({CartAddonView(QStringLiteral("caramel"), QString(), 3, 0),
                                    CartAddonView(QStringLiteral("soy"), QString(), 1, 0)},
                                   0));
@@ -163,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "type:milk_type=soy", "syrups/caramelx3", 1},
         SeedCase{"EditedLineAboveTheMaximumStaysUntilChanged",
                  [] {
-                   return ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(), kAddons, {}, editedLine({}, 150));
+                   return ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(), kAddons, {}, editedLine({}, 150));
                  },
                  "", "", 150},
         SeedCase{"ASelectionThatFitsNothingIsDropped",
                  [] {
                    return ItemSheetArgs::make(
-                       std::nullopt, std::nullopt, menuItem(), kAddons, {kSyrups},
+                       std::nullopt, CartPlace::counter(), menuItem(), kAddons, {kSyrups},
                        editedLine({CartAddonView(QStringLiteral("gone"), QString(), 1, 0)}, 1));
                  },
                  "", "", 1}),
@@ -213,7 +213,7 @@ class ConfigCore : public test::HubCore {
                                                                 const QStringList&) override {
     return answer<QList<GroupViolationView>>(QStringLiteral("validate"), [this] { return violations; });
   }
-  QCoro::Task<QList<CartLineView>> cartAddConfigured(const std::optional<QString>&, const QString&,
+  QCoro::Task<QList<CartLineView>> cartAddConfigured(const std::optional<CartId>&, const QString&,
                                                      const std::optional<QString>&, const QList<AddonSelection>&,
                                                      const QStringList&, qint64 qty,
                                                      const std::optional<QString>&) override {
@@ -268,7 +268,7 @@ struct ToggleCase {
 class Toggles : public ::testing::TestWithParam<ToggleCase> {};
 
 TEST_P(Toggles, FollowThePickRules) {
-  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(), kAddons, {}, std::nullopt));
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(), kAddons, {}, std::nullopt));
   GetParam().steps(scope.config());
   scope.settle();
   EXPECT_EQ(singleOf(scope.state()), QString::fromLatin1(GetParam().single));
@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemConfig, ApplyLastKeepsTheQuantityAndSeedsNoDefaultMilk) {
-  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(QStringLiteral("oat")), kAddons,
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(QStringLiteral("oat")), kAddons,
                                         {kSyrups, group("milk", kMilkType, {option("oat"), option("soy")})},
                                         std::nullopt));
   ASSERT_EQ(singleOf(scope.state()), QStringLiteral("milk=oat"));
@@ -361,7 +361,7 @@ TEST(ItemConfig, SelectedAddonsListOneChoicePicksFirstThenEachGroupInOrder) {
 }
 
 TEST(ItemConfig, OnlyTheNewestPriceAndRecipeAnswersCountAndNoneAfterDisposal) {
-  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(), kAddons, {}, std::nullopt));
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(), kAddons, {}, std::nullopt));
   scope.core->holding << QStringLiteral("preview") << QStringLiteral("recipe");
   scope.config().toggleMulti(kSyrupMulti, QStringLiteral("vanilla"));
   scope.settle();
@@ -399,7 +399,7 @@ TEST(ItemConfig, OnlyTheNewestPriceAndRecipeAnswersCountAndNoneAfterDisposal) {
 }
 
 TEST(ItemConfig, CommitIsSingleFlightAndStayKeepsTheSheetUsable) {
-  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(), kAddons, {}, std::nullopt));
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(), kAddons, {}, std::nullopt));
   scope.core->holding << QStringLiteral("commit");
   bool first = false;
   bool second = true;
@@ -422,7 +422,7 @@ TEST(ItemConfig, CommitIsSingleFlightAndStayKeepsTheSheetUsable) {
 }
 
 TEST(ItemConfig, ARefusedCommitIsFalseAndCanBeTriedAgain) {
-  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(), kAddons, {}, std::nullopt));
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(), kAddons, {}, std::nullopt));
   scope.core->failing.emplace(QStringLiteral("commit"),
                               KavroError::validation(QStringLiteral("syrups"), QStringLiteral("too many")));
   bool ok = true;
@@ -443,7 +443,7 @@ QStringList idsOf(const QList<AddonGroup>& groups) {
 TEST(ItemGroups, CoreGroupsAloneUntilShowAllThenSlotsAndTypes) {
   const auto tr = [](const QString& key) { return key == QLatin1String("order.addon_syrup") ? QStringLiteral("Syrups") : key; };
   const ItemSheetArgs args = ItemSheetArgs::make(
-      std::nullopt, std::nullopt,
+      std::nullopt, CartPlace::counter(),
       menuItem(std::nullopt,
                {AddonSlotView({.id = QStringLiteral("slot-extra"), .addonType = QStringLiteral("extra")})}),
       kAddons + QList<ItemAddonView>{addon("mint", QStringLiteral("zz_herb"))},
@@ -498,7 +498,7 @@ TEST(ItemGroups, OpenGroupsNeedTheirMinimumOfDistinctPicks) {
 TEST(ItemGroups, ValidationToastsTheSizeOrTheFirstViolationOnce) {
   const QList<ItemSizeView> sizes{ItemSizeView(QStringLiteral("s"), QStringLiteral("Small"), 1200, true),
                                   ItemSizeView(QStringLiteral("l"), QStringLiteral("Large"), 1600, true)};
-  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(std::nullopt, {}, sizes), kAddons, {},
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, CartPlace::counter(), menuItem(std::nullopt, {}, sizes), kAddons, {},
                                         std::nullopt));
   OrderNotifier& hub = scope.container.notifier(orderProvider);
   bool valid = true;
@@ -531,7 +531,7 @@ TEST(ItemGroups, ValidationToastsTheSizeOrTheFirstViolationOnce) {
 
 TEST(ItemGroups, ChipPricesAndSummaryWords) {
   const ItemSheetArgs args = ItemSheetArgs::make(
-      std::nullopt, std::nullopt, menuItem(), kAddons,
+      std::nullopt, CartPlace::counter(), menuItem(), kAddons,
       {group("milk", kMilkType, {option("oat", 50)}), group("beans", QStringLiteral("bean"), {option("dark", 75)})},
       std::nullopt);
   const auto tr = [](const QString& key) { return key; };

@@ -78,7 +78,7 @@ class ItemSheetOnSimcore : public test::SimcoreTellerFixture {
                         std::optional<ComboPickInput> pick = std::nullopt) {
     const std::optional<MenuItemView> item = container->read(catalogProvider).menuItemById(itemId);
     EXPECT_TRUE(item.has_value());
-    return ItemSheetArgs::make(std::move(pick), std::nullopt, item.value(), settled(core->listItemAddons(itemId)),
+    return ItemSheetArgs::make(std::move(pick), CartPlace::counter(), item.value(), settled(core->listItemAddons(itemId)),
                                settled(core->listItemModifierGroups(itemId)), std::move(edit));
   }
   // Opens the sheet over a phone window's page (or the given context) and waits for its entrance.
@@ -122,7 +122,7 @@ class ItemSheetOnSimcore : public test::SimcoreTellerFixture {
       if (g.id == QLatin1String("mg-milk")) sheet->config().toggleSingle(g, QStringLiteral("ad-milk-oat"));
     pump();
   }
-  QList<CartLineView> lines() { return container->read(cartProvider(std::nullopt)).lines; }
+  QList<CartLineView> lines() { return container->read(cartProvider(CartPlace::counter())).lines; }
   // The core's language and a window's theme, direction and locale as `look` has them.
   void dress(QWidget& window, KavroThemeManager& theme, const test::Look& look) {
     core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
@@ -558,7 +558,7 @@ TEST_F(ItemSheetOnSimcore, PanelScreens) {
     shoot("panel_pick");
     KavroSheet::close(sheet);
     settle();
-    launch(container->notifier(cartProvider(std::nullopt)).clear());
+    launch(container->notifier(cartProvider(CartPlace::counter())).clear());
     pump();
   }
   core->setLocale(QStringLiteral("en"));

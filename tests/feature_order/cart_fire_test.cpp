@@ -18,6 +18,7 @@
 #include "simcore/runtime.h"
 #include "order_hub/simcore_hub.h"
 #include "simcore/test_control.h"
+#include "test_support/wire_of.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -56,18 +57,18 @@ class FireCore : public test::HubCore {
     };
     onRenderKitchenChit = [](const KitchenChit& chit, qint32, PrinterBrand) { return chit.name().toLatin1(); };
   }
-  QCoro::Task<TicketFiredView> fireTicket(const std::optional<QString>& tableId, const std::optional<QString>& name,
+  QCoro::Task<TicketFiredView> fireTicket(const std::optional<TableId>& tableId, const std::optional<QString>& name,
                                           const std::optional<QString>&, const std::optional<qint32>& covers,
                                           const std::optional<QString>&, const std::optional<QString>&) override {
     fired << QStringLiteral("fire %1 %2 %3")
-                 .arg(tableId.value_or("-"), name.value_or("-"), covers ? QString::number(*covers) : "-");
+                 .arg(test::wireOf(tableId).value_or("-"), name.value_or("-"), covers ? QString::number(*covers) : "-");
     return answer<TicketFiredView>(QStringLiteral("fireTicket"), [this]() -> TicketFiredView {
       if (breaks) throw std::runtime_error("bad state");
       return TicketFiredView(TicketId(QStringLiteral("tk-9")), std::nullopt, queued);
     });
   }
-  QCoro::Task<TicketFiredView> addTicketRound(const std::optional<QString>& tableId, const TicketId& ticketId) override {
-    fired << QStringLiteral("round %1 %2").arg(tableId.value_or("-"), ticketId.wire());
+  QCoro::Task<TicketFiredView> addTicketRound(const std::optional<TableId>& tableId, const TicketId& ticketId) override {
+    fired << QStringLiteral("round %1 %2").arg(test::wireOf(tableId).value_or("-"), ticketId.wire());
     return answer<TicketFiredView>(QStringLiteral("addTicketRound"),
                                    [] { return TicketFiredView(TicketId(QStringLiteral("tk-1")), std::nullopt, false); });
   }
@@ -83,7 +84,7 @@ struct FireScope {
   test::HubScope hub{core,
                      {printerServiceProvider.overrideWithValue(std::make_shared<PrinterService>(
                          core, std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>())))}};
-  std::optional<QString> table = QStringLiteral("t1");
+  TableId table{QStringLiteral("t1")};
   Subscription watching = hub.container.listen(cartProvider(table), [](const CartState&) {});
 
   FireScope() {
@@ -119,7 +120,7 @@ TEST_P(FireOrAddRound, FiresSaysAndPrintsOnlyWhenTheCoreTookIt) {
   const FireRow& row = GetParam();
   FireScope scope;
   if (row.withTicket) {
-    scope.core->tickets = {test::ticket(QStringLiteral("tk-1"), QStringLiteral("open"), scope.table)};
+    scope.core->tickets = {test::ticket(QStringLiteral("tk-1"), QStringLiteral("open"), scope.table.wire())};
     launch(scope.hub.tickets().loadOpenTickets());
   }
   scope.core->queued = row.queued;
@@ -127,7 +128,7 @@ TEST_P(FireOrAddRound, FiresSaysAndPrintsOnlyWhenTheCoreTookIt) {
     scope.core->failing.emplace(QStringLiteral("fireTicket"), *row.refusal);
     scope.core->failing.emplace(QStringLiteral("addTicketRound"), *row.refusal);
   }
-  scope.hub.floor().setPendingCovers(QStringLiteral("t1"), 3);
+  scope.hub.floor().setPendingCovers(TableId(QStringLiteral("t1")), 3);
   scope.settle();
   EXPECT_EQ(scope.fire(), row.done);
   EXPECT_EQ(scope.core->fired, row.fired);
@@ -137,7 +138,7 @@ TEST_P(FireOrAddRound, FiresSaysAndPrintsOnlyWhenTheCoreTookIt) {
   EXPECT_FALSE(scope.state().isBusy);
   EXPECT_EQ(scope.state().firedSeq, row.done ? 1 : 0);
   EXPECT_EQ(scope.core->sent, row.done ? QStringList({"a", "b"}) : QStringList()) << "the round's chits";
-  const std::optional<int> covers = scope.hub.floor().coversOn(QStringLiteral("t1"));
+  const std::optional<int> covers = scope.hub.floor().coversOn(TableId(QStringLiteral("t1")));
   if (row.done && !row.withTicket) {
     EXPECT_EQ(covers, std::nullopt) << "the new ticket took the waiting covers";
   } else if (!row.done) {
@@ -273,7 +274,10 @@ TEST(KitchenChits, TheWholeCartPrintAndPreviewReadTheNotesAndTheCartAgain) {
         KitchenSlip({.auxLabel = QStringLiteral("T1"), .auxTitle = QStringLiteral("Kitchen")}), std::nullopt,
         QByteArray("whole"), {ChitLineView(QStringLiteral("Latte"), false, true, false)});
   };
-  scope.core->onCartClearAllKitchenNotes = [&](const std::optional<QString>& id) { cleared << id.value_or("-"); };
+  scope.core->onCartClearAllKitchenNotes = [&](const std::optional<CartId>& idSent) {
+    const std::optional<QString> id = test::wireOf(idSent);
+    cleared << id.value_or("-");
+  };
   test::HubWindow screen(scope.hub.container);
   WidgetRef ref(screen.page, [] {});
   const auto tick = [&] { return scope.hub.container.read(cartKitchenNotesReadTickProvider); };
@@ -343,9 +347,9 @@ class FireOnSimcore : public test::SimcoreHubFixture {
     SimcoreHubFixture::TearDown();
   }
   bool fireWith(const QString& table, const QString& item) {
-    settled(core->cartAdd(table, item, QString(), 1));
-    CartNotifier& cart = container->notifier(cartProvider(table));
-    if (!watching) watching = container->listen(cartProvider(table), [](const CartState&) {});
+    settled(core->cartAdd(CartId(table), item, QString(), 1));
+    CartNotifier& cart = container->notifier(cartProvider(TableId(table)));
+    if (!watching) watching = container->listen(cartProvider(TableId(table)), [](const CartState&) {});
     launch(cart.load());
     pump();
     std::optional<bool> fired;
@@ -355,7 +359,7 @@ class FireOnSimcore : public test::SimcoreHubFixture {
   }
   std::optional<TicketView> ticketOf(const QString& table) {
     for (const TicketView& t : settled(core->listOpenTickets()))
-      if (t.tableId() == table) return t;
+      if (t.tableId() == TableId(table)) return t;
     return std::nullopt;
   }
 
@@ -371,8 +375,8 @@ TEST_F(FireOnSimcore, TheSecondRoundJoinsTheTablesTicket) {
   QList<qint32> rounds;
   for (const TicketLineView& l : ticket->lines()) rounds << l.round();
   EXPECT_EQ(rounds, QList<qint32>({1, 2}));
-  EXPECT_TRUE(container->read(cartProvider(QStringLiteral("tb-1"))).lines.isEmpty()) << "the cart was sent";
-  EXPECT_EQ(container->read(cartProvider(QStringLiteral("tb-1"))).firedSeq, 2);
+  EXPECT_TRUE(container->read(cartProvider(TableId(QStringLiteral("tb-1")))).lines.isEmpty()) << "the cart was sent";
+  EXPECT_EQ(container->read(cartProvider(TableId(QStringLiteral("tb-1")))).firedSeq, 2);
 }
 
 TEST_F(FireOnSimcore, AFireWhileOfflineIsKeptAndSaidToWait) {

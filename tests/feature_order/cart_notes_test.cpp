@@ -107,7 +107,7 @@ struct NotesScope : test::HubScope {
     settle();
   }
   CartNotes* notes(int lineCount = 1) {
-    auto* block = new CartNotes(std::nullopt, lineCount, page);
+    auto* block = new CartNotes(CartPlace::counter(), lineCount, page);
     block->resize(360, 120);
     settle();
     return block;
@@ -135,7 +135,7 @@ TEST(CartNotes, ADismissedEditorStoresNothing) {
   NotesScope scope;
   scope.note = QStringLiteral("Birthday");
   WidgetRef ref(scope.page, [] {});
-  launch(editCartNote(scope.page, ref, std::nullopt), "edit");
+  launch(editCartNote(scope.page, ref, CartPlace::counter()), "edit");
   scope.settle();
   scope.type(QStringLiteral("Anniversary"));
   scope.nav->pop();
@@ -172,7 +172,7 @@ TEST(CartNotes, TheNextOrderDoesNotShowTheNotesOfTheOrderCharged) {
   NotesScope scope;
   scope.note = QStringLiteral("No sugar");
   scope.kitchenNote = QStringLiteral("Nut allergy");
-  CartNotifier& cart = scope.container.notifier(cartProvider(std::nullopt));
+  CartNotifier& cart = scope.container.notifier(cartProvider(CartPlace::counter()));
   launch(cart.load(), "load");
   scope.settle();
   CartNotes* charged = scope.notes(1);
@@ -197,7 +197,7 @@ TEST(CartNotes, AFailedSaveIsSaidAndOffersTheTypedTextAgain) {
   NotesScope scope;
   WidgetRef ref(scope.page, [] {});
   scope.refuseOnce = kOffline;
-  launch(editCartNote(scope.page, ref, std::nullopt), "edit");
+  launch(editCartNote(scope.page, ref, CartPlace::counter()), "edit");
   scope.settle();
   scope.type(QStringLiteral("No onions on anything"));
   scope.save();
@@ -214,7 +214,7 @@ TEST(CartNotes, AFailedReadOpensNoEditorAndSaysSo) {
   NotesScope scope;
   WidgetRef ref(scope.page, [] {});
   scope.core->onCartKitchenNote = [](const auto&) -> std::optional<QString> { throw kOffline; };
-  launch(editCartKitchenNote(scope.page, ref, std::nullopt), "edit");
+  launch(editCartKitchenNote(scope.page, ref, CartPlace::counter()), "edit");
   scope.settle();
   EXPECT_EQ(scope.field(), nullptr);
   ASSERT_TRUE(scope.toast());
@@ -223,17 +223,17 @@ TEST(CartNotes, AFailedReadOpensNoEditorAndSaysSo) {
 
 TEST(CartNotes, ALineKitchenNoteIsTrimmedAndTheCartReadAgain) {
   NotesScope scope;
-  scope.container.read(cartProvider(std::nullopt));
+  scope.container.read(cartProvider(CartPlace::counter()));
   scope.settle();
   WidgetRef ref(scope.page, [] {});
-  launch(editLineKitchenNote(scope.page, ref, lineWith(QStringLiteral("a"), QStringLiteral("Warm")), std::nullopt),
+  launch(editLineKitchenNote(scope.page, ref, lineWith(QStringLiteral("a"), QStringLiteral("Warm")), CartPlace::counter()),
          "edit");
   scope.settle();
   EXPECT_EQ(scope.field()->text(), QStringLiteral("Warm"));
   scope.type(QStringLiteral(" Extra hot "));
   scope.save();
   EXPECT_EQ(scope.sent, (QList<std::optional<QString>>{QStringLiteral("Extra hot")}));
-  EXPECT_EQ(scope.container.read(cartProvider(std::nullopt)).lines.first().kitchenNote(), QStringLiteral("Extra hot"));
+  EXPECT_EQ(scope.container.read(cartProvider(CartPlace::counter())).lines.first().kitchenNote(), QStringLiteral("Extra hot"));
 }
 
 // Each editor: what it opens on and what reads the stored note back.
@@ -248,7 +248,7 @@ class NoteEditorKeys : public ::testing::TestWithParam<EditorCase> {};
 TEST_P(NoteEditorKeys, EnterSavesWhatWasTypedAndEscapeStoresNothing) {
   for (const bool enter : {true, false}) {
     NotesScope scope;
-    scope.container.read(cartProvider(std::nullopt));
+    scope.container.read(cartProvider(CartPlace::counter()));
     scope.settle();
     WidgetRef ref(scope.page, [] {});
     launch(GetParam().open(scope, ref), "edit");
@@ -273,17 +273,17 @@ TEST_P(NoteEditorKeys, EnterSavesWhatWasTypedAndEscapeStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Editors, NoteEditorKeys,
     ::testing::Values(
-        EditorCase{"CartNote", [](NotesScope& s, WidgetRef& ref) { return editCartNote(s.page, ref, std::nullopt); },
+        EditorCase{"CartNote", [](NotesScope& s, WidgetRef& ref) { return editCartNote(s.page, ref, CartPlace::counter()); },
                    [](NotesScope& s) { return s.note; }},
         EditorCase{"CartKitchenNote",
-                   [](NotesScope& s, WidgetRef& ref) { return editCartKitchenNote(s.page, ref, std::nullopt); },
+                   [](NotesScope& s, WidgetRef& ref) { return editCartKitchenNote(s.page, ref, CartPlace::counter()); },
                    [](NotesScope& s) { return s.kitchenNote; }},
         EditorCase{"LineKitchenNote",
                    [](NotesScope& s, WidgetRef& ref) {
-                     return editLineKitchenNote(s.page, ref, lineWith(QStringLiteral("a")), std::nullopt);
+                     return editLineKitchenNote(s.page, ref, lineWith(QStringLiteral("a")), CartPlace::counter());
                    },
                    [](NotesScope& s) {
-                     return s.container.read(cartProvider(std::nullopt)).lines.first().kitchenNote();
+                     return s.container.read(cartProvider(CartPlace::counter())).lines.first().kitchenNote();
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -358,7 +358,7 @@ TEST(CartNotesGallery, NotesDealsAndTheEditor) {
                                                           .discountMinor = 450}),
                                          QStringLiteral("SAR"), [] {}));
     column->addWidget(new DealSuggestionBanner(suggestionOf(2), QStringLiteral("SAR"), [] {}));
-    auto* notes = new CartNotes(std::nullopt, 1);
+    auto* notes = new CartNotes(CartPlace::counter(), 1);
     column->addWidget(notes);
     column->addStretch(1);
     for (QWidget* child : scope.page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
@@ -368,7 +368,7 @@ TEST(CartNotesGallery, NotesDealsAndTheEditor) {
     test::renderScreen(&scope.window, QStringLiteral("cart_notes_deals_%1").arg(QLatin1String(look.name)));
 
     WidgetRef ref(scope.page, [] {});
-    launch(editCartKitchenNote(scope.page, ref, std::nullopt), "edit");
+    launch(editCartKitchenNote(scope.page, ref, CartPlace::counter()), "edit");
     scope.settle();
     test::renderScreen(&scope.window, QStringLiteral("cart_note_editor_%1").arg(QLatin1String(look.name)));
     scope.nav->pop();

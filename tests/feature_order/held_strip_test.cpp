@@ -284,7 +284,7 @@ DraftView draft(const char* id, const char* name, std::optional<QString> table =
                     .name = QString::fromUtf8(name),
                     .itemCount = 2,
                     .startedAt = QStringLiteral("2026-12-14T09:00:00Z"),
-                    .tableId = table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt,
+                    .tableId = table ? std::optional(TableId(QStringLiteral("t-") + *table)) : std::nullopt,
                     .tableLabel = table,
                     .locked = locked,
                     .startedByOther = by.has_value(),
@@ -367,7 +367,7 @@ TEST(ParkedStrip, FoldsOnlyWithParkedOrdersAndCountsThemAlone) {
   ParkedScene parked;
   parked.scene.carts[std::nullopt] = {test::sellLine(QStringLiteral("l1"))};
   TellerHeldStrip* strip = parked.show(true);
-  launch(parked.scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(parked.scene.container.notifier(cartProvider(CartPlace::counter())).load());
   parked.scene.settle();
   EXPECT_TRUE(strip->foldedPill()->isVisible());
   EXPECT_FALSE(strip->strip()->isVisible());
@@ -440,7 +440,7 @@ class HeldStripSimcore : public test::SimcoreTellerFixture {
     provideContainer(window.get(), *container);
     nav = new Navigator(window.get());
     nav->setGeometry(window->rect());
-    strip = new TellerHeldStrip(std::nullopt, HeldChipStyle::full, false);
+    strip = new TellerHeldStrip(CartPlace::counter(), HeldChipStyle::full, false);
     TellerHeldStrip* s = strip;
     nav->pushRoute(std::make_unique<PageRoute>([s] { return s; }, Route::Settings{"home"}));
     window->show();
@@ -464,10 +464,10 @@ class HeldStripSimcore : public test::SimcoreTellerFixture {
     return finished(std::move(task), [this] { clock.flush(); });
   }
   void park(const char* name) {
-    container->read(cartProvider(std::nullopt));
-    finish(hub().cartOf(std::nullopt).setName(QString::fromLatin1(name)));
-    finish(hub().cartOf(std::nullopt).add(test::menuItem(QStringLiteral("it-karak"), 500)));
-    EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold()));
+    container->read(cartProvider(CartPlace::counter()));
+    finish(hub().cartOf(CartPlace::counter()).setName(QString::fromLatin1(name)));
+    finish(hub().cartOf(CartPlace::counter()).add(test::menuItem(QStringLiteral("it-karak"), 500)));
+    EXPECT_TRUE(finish(hub().cartOf(CartPlace::counter()).hold()));
   }
   QList<DraftView> drafts() {
     finish(container->notifier(draftsProvider).loadDrafts());
@@ -585,7 +585,7 @@ TEST(HeldStripGallery, InTheCartHeaderAndItsSheets) {
         row->addWidget(cart, 0, Qt::AlignTop);
       }
       parked.scene.show(page);
-      launch(parked.scene.container.notifier(cartProvider(std::nullopt)).load());
+      launch(parked.scene.container.notifier(cartProvider(CartPlace::counter())).load());
       parked.scene.settle(Millis{1200});
       const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(form.name), QLatin1String(look.name));
       test::renderScreen(&parked.scene.page, QStringLiteral("held_header_") + suffix);

@@ -214,7 +214,7 @@ TEST(MenuGridOnHub, TilesCountEveryLineOfTheirItemAndTakeTheirCategoryColour) {
   // Rebuilds ask the hub's cache, not the core: one call per name and theme.
   const int styles = scope.core->syncCalls[QStringLiteral("categoryStyle")];
   scope.lines << cartLine(QStringLiteral("d"), QStringLiteral("mocha"), 1);
-  launch(scope.container.notifier(cartProvider(std::nullopt)).load());
+  launch(scope.container.notifier(cartProvider(CartPlace::counter())).load());
   scope.settle();
   EXPECT_EQ(scope.tile(QStringLiteral("mocha"))->data().inCart, 1);
   EXPECT_EQ(scope.core->syncCalls[QStringLiteral("categoryStyle")], styles);
@@ -246,7 +246,7 @@ TEST(MenuGridOnHub, OnlyTheTileThatChangedRepaints) {
   {
     test::PaintLog log;
     scope.lines << cartLine(QStringLiteral("b"), QStringLiteral("mocha"), 2);
-    launch(scope.container.notifier(cartProvider(std::nullopt)).load());
+    launch(scope.container.notifier(cartProvider(CartPlace::counter())).load());
     rest();
     EXPECT_EQ(mocha->data().inCart, 2);
     EXPECT_GE(log.paints[mocha], 1);

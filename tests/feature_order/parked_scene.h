@@ -14,6 +14,7 @@
 #include "feature_order/teller_held_strip.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/order_providers.h"
+#include "test_support/wire_of.h"
 #include "toolkit/async.h"
 
 namespace kavro::test {
@@ -23,7 +24,7 @@ inline DraftView parkedOn(const char* id, const char* name, const char* stamp, s
                     .name = QString::fromUtf8(name),
                     .itemCount = 2,
                     .startedAt = QString::fromLatin1(stamp),
-                    .tableId = table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt,
+                    .tableId = table ? std::optional(TableId(QStringLiteral("t-") + *table)) : std::nullopt,
                     .tableLabel = table});
 }
 
@@ -37,9 +38,10 @@ struct ParkedScene {
       return ActDecisionView(QStringLiteral("allow"), QString());
     };
     scene.core.onRenameDraft = [this](const QString& id, const QString& name) { renamed << id + QLatin1Char('=') + name; };
-    scene.core.onSwitchToDraft = [this](const std::optional<QString>& from, const QString& id,
+    scene.core.onSwitchToDraft = [this](const std::optional<CartId>& fromSent, const QString& id,
                                         const std::optional<HeldParkInput>& inHand, const std::optional<HeldParkInput>&,
                                         const std::optional<ApprovalView>&) {
+      const std::optional<QString> from = test::wireOf(fromSent);
       switched << id + (inHand ? QStringLiteral(" parking the cart") : QString()) + (from ? *from : QString());
       return DraftSwitchView({});
     };
@@ -48,7 +50,7 @@ struct ParkedScene {
   }
   TellerHeldStrip* show(bool folded, HeldChipStyle style = HeldChipStyle::full) {
     auto* host = new QWidget;
-    strip = new TellerHeldStrip(std::nullopt, style, folded, host);
+    strip = new TellerHeldStrip(CartPlace::counter(), style, folded, host);
     strip->setGeometry(0, 0, 400, HeldOrdersStrip::kHeight);
     scene.show(host);
     return strip;

@@ -54,7 +54,7 @@ TEST(SellCartGallery, ColumnsAtEachDensityAndState) {
     scene.core.tickets = {
         TicketView({.id = TicketId(QStringLiteral("tk-2")),
                     .ref = QStringLiteral("B7"),
-                    .tableId = QStringLiteral("t2"),
+                    .tableId = TableId(QStringLiteral("t2")),
                     .status = QStringLiteral("open"),
                     .covers = 2,
                     .totalMinor = 4500,
@@ -67,7 +67,7 @@ TEST(SellCartGallery, ColumnsAtEachDensityAndState) {
                                        test::pick(ar, "Grilled halloumi", QStringLiteral("حلوم مشوي")), 2)}}),
         TicketView({.id = TicketId(QStringLiteral("tk-3")),
                     .ref = QStringLiteral("B8"),
-                    .tableId = QStringLiteral("t3"),
+                    .tableId = TableId(QStringLiteral("t3")),
                     .status = QStringLiteral("open"),
                     .covers = 2,
                     .openedAt = QStringLiteral("2026-12-14T10:00:00Z")})};
@@ -77,7 +77,7 @@ TEST(SellCartGallery, ColumnsAtEachDensityAndState) {
     auto* row = new QHBoxLayout(page);
     row->setSpacing(12);
     const auto add = [&](std::optional<QString> table, int width) {
-      auto* cart = new SellCart({.tableId = std::move(table)});
+      auto* cart = new SellCart({.place = test::placeOf(table)});
       cart->setFixedWidth(width);
       row->addWidget(cart);
       return cart;
@@ -89,7 +89,7 @@ TEST(SellCartGallery, ColumnsAtEachDensityAndState) {
     auto* bills = new QWidget;
     auto* billRow = new QHBoxLayout(bills);
     const auto addBill = [&](std::optional<QString> table, int width) {
-      auto* cart = new SellCart({.tableId = std::move(table)});
+      auto* cart = new SellCart({.place = test::placeOf(table)});
       cart->setFixedWidth(width);
       billRow->addWidget(cart);
       return cart;
@@ -131,7 +131,7 @@ TEST(SellCartGallery, EmptyCartNoTillAndTableRequired) {
       auto* filled = new SellCart({});
       filled->setFixedWidth(360);
       row->addWidget(filled);
-      auto* empty = new SellCart({.tableId = QStringLiteral("unused")});
+      auto* empty = new SellCart({.place = TableId(QStringLiteral("unused"))});
       empty->setFixedWidth(340);
       row->addWidget(empty);
       scene.show(page);
@@ -167,7 +167,7 @@ TEST(SellCartGallery, PhoneBarAndCartSheet) {
     auto* stack = new QVBoxLayout(page);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addStretch();
-    auto* bar = new SellBar(std::nullopt, [] {}, [] {});
+    auto* bar = new SellBar(CartPlace::counter(), [] {}, [] {});
     stack->addWidget(bar);
     scene.show(page);
     const test::Shown shownBar = test::Shown::render(&scene.page, QStringLiteral("sell_bar_phone_%1").arg(QLatin1String(look.name)));

@@ -88,13 +88,13 @@ TEST(SellCartLinesGallery, EveryKindOfLine) {
     scene.carts[std::nullopt] = lines;
     QList<RoundLine*> rows;
     for (const CartLineView& l : lines) {
-      auto* r = new RoundLine({.tableId = std::nullopt, .line = l, .currency = sar});
+      auto* r = new RoundLine({.place = CartPlace::counter(), .line = l, .currency = sar});
       r->setFixedWidth(420);
       wide->addWidget(r);
       rows << r;
     }
     wide->addStretch();
-    auto* narrowLine = new RoundLine({.tableId = QStringLiteral("t1"), .line = lines[5], .currency = sar});
+    auto* narrowLine = new RoundLine({.place = TableId(QStringLiteral("t1")), .line = lines[5], .currency = sar});
     narrowLine->setFixedWidth(220);
     wide->insertWidget(6, narrowLine);
     const TicketLineView kept({.id = QStringLiteral("b1"),
@@ -127,8 +127,8 @@ TEST(SellCartLinesGallery, EveryKindOfLine) {
     }
     narrow->addStretch();
     scene.show(page);
-    scene.container.notifier(selectedCartLineProvider(std::nullopt)).toggle(QStringLiteral("selected"));
-    scene.container.notifier(selectedCartLineProvider(QStringLiteral("t1"))).toggle(QStringLiteral("selected"));
+    scene.container.notifier(selectedCartLineProvider(CartPlace::counter())).toggle(QStringLiteral("selected"));
+    scene.container.notifier(selectedCartLineProvider(TableId(QStringLiteral("t1")))).toggle(QStringLiteral("selected"));
     scene.settle();
     EXPECT_TRUE(rows[5]->tools()->isCompact());
     EXPECT_FALSE(narrowLine->tools()->isCompact());

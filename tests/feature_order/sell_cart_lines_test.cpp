@@ -161,7 +161,7 @@ struct LinesScope : test::HubScope {
     home = new QWidget;
     auto* column = new QVBoxLayout(home);
     for (const CartLineView& line : lines) {
-      rows << new RoundLine({.tableId = std::nullopt, .line = line, .currency = QStringLiteral("SAR"), .editOnTap = editOnTap,
+      rows << new RoundLine({.place = CartPlace::counter(), .line = line, .currency = QStringLiteral("SAR"), .editOnTap = editOnTap,
                              .onEdit = [this] { ++edits; }});
       column->addWidget(rows.last());
     }
@@ -179,7 +179,7 @@ struct LinesScope : test::HubScope {
     QTest::mouseClick(rows[row]->face(), Qt::LeftButton);
     settle();
   }
-  std::optional<QString> selected() { return container.read(selectedCartLineProvider(std::nullopt)); }
+  std::optional<QString> selected() { return container.read(selectedCartLineProvider(CartPlace::counter())); }
   // A press on the line's face dragged sideways by `dx` over a few frames, then released.
   void swipe(int row, qreal dx) {
     QWidget* face = rows[row]->face();

@@ -19,6 +19,7 @@
 #include "feature_order/sell_cart_lines.h"
 #include "feature_order/sell_scene.h"
 #include "order_hub/tickets_state.h"
+#include "test_support/wire_of.h"
 
 namespace kavro {
 namespace {
@@ -27,7 +28,7 @@ using test::sellLine;
 
 CartState cartOf(std::optional<QString> tableId, qint64 items, qint64 total = 2800) {
   CartState cart;
-  cart.tableId = std::move(tableId);
+  cart.place = test::placeOf(tableId);
   cart.totals = CartTotals({.itemCount = items, .subtotalMinor = total, .totalMinor = total});
   return cart;
 }
@@ -36,7 +37,7 @@ TicketView openTicket(std::optional<QString> tableId, QList<TicketLineView> line
                       std::optional<QString> guest = std::nullopt) {
   return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B12"),
-                     .tableId = std::move(tableId),
+                     .tableId = test::tableOf(tableId),
                      .status = QStringLiteral("open"),
                      .guestName = std::move(guest),
                      .totalMinor = 5000,
@@ -187,7 +188,7 @@ struct CartScene : test::SellScene {
   }
   SellCart* showCart(std::optional<QString> table = std::nullopt, std::function<void()> onClose = nullptr) {
     container.notifier(shellProvider).refresh();
-    return show(new SellCart({.tableId = table, .onCta = [this] { ++ctas; },
+    return show(new SellCart({.place = test::placeOf(table), .onCta = [this] { ++ctas; },
                               .onEditLine = [this](const CartLineView& line) { edited << line; },
                               .onClose = std::move(onClose)}));
   }
@@ -200,11 +201,11 @@ TEST(SellCart, RowsKeepTheirWidgetsAndTheSelectionAcrossUpdatesInsertionsRemoval
   QPointer<QWidget> a = cart->lines()->childFor(QStringLiteral("round-a"));
   QPointer<QWidget> b = cart->lines()->childFor(QStringLiteral("round-b"));
   ASSERT_TRUE(a && b);
-  scene.container.notifier(selectedCartLineProvider(std::nullopt)).toggle(QStringLiteral("b"));
+  scene.container.notifier(selectedCartLineProvider(CartPlace::counter())).toggle(QStringLiteral("b"));
 
   scene.carts[std::nullopt] = {sellLine(QStringLiteral("c"), QStringLiteral("Cake")), sellLine(QStringLiteral("b"), QStringLiteral("Tea"), 3),
                                sellLine(QStringLiteral("a"))};
-  launch(scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(scene.container.notifier(cartProvider(CartPlace::counter())).load());
   scene.settle();
   EXPECT_EQ(cart->lines()->keys(), QStringList({"round-c", "round-b", "round-a", "cart-notes"}));
   EXPECT_EQ(cart->lines()->childFor(QStringLiteral("round-a")), a.data());
@@ -213,7 +214,7 @@ TEST(SellCart, RowsKeepTheirWidgetsAndTheSelectionAcrossUpdatesInsertionsRemoval
   EXPECT_TRUE(static_cast<RoundLine*>(b.data())->isSelected());
 
   scene.carts[std::nullopt] = {sellLine(QStringLiteral("b"), QStringLiteral("Tea"), 3)};
-  launch(scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(scene.container.notifier(cartProvider(CartPlace::counter())).load());
   scene.settle();
   EXPECT_TRUE(a.isNull()) << "a vanished line's row goes";
   EXPECT_EQ(cart->lines()->childFor(QStringLiteral("round-b")), b.data());
@@ -232,7 +233,7 @@ TEST(SellCart, ScrollsAsOneBelowTheThresholdAndShowsTheToggleAloneOnAnEmptyCount
   EXPECT_EQ(cart->density(), CartDensity::full);
 
   scene.carts[std::nullopt] = {};
-  launch(scene.container.notifier(cartProvider(std::nullopt)).load());
+  launch(scene.container.notifier(cartProvider(CartPlace::counter())).load());
   scene.settle();
   EXPECT_FALSE(cart->scrollsAsOne()) << "nothing to scroll";
   EXPECT_TRUE(cart->emptyState()->isVisible());
@@ -279,7 +280,7 @@ TEST(SellCart, ItsFootIsTheThemesSurfaceEmptyOrNot) {
   }
   // The phone's bar under the menu likewise takes the canvas of a theme chosen while it shows.
   CartScene scene({sellLine(QStringLiteral("a"))});
-  auto* bar = scene.show(new SellBar(std::nullopt, [] {}, [] {}));
+  auto* bar = scene.show(new SellBar(CartPlace::counter(), [] {}, [] {}));
   scene.page.theme().setChoice(ThemeChoice::dark);
   scene.settle();
   EXPECT_EQ(bar->grab().toImage().pixelColor(1, bar->height() - 2).name(), KavroColors::of(bar).canvas.name());
@@ -292,7 +293,7 @@ TEST(SellCart, TheFireButtonCountsItemsInTheSingularForOne) {
   ASSERT_TRUE(fire);
   EXPECT_EQ(fire->label(), QStringLiteral("Send · 1 item"));
   scene.carts[QStringLiteral("t1")] = {sellLine(QStringLiteral("a"), QStringLiteral("Latte"), 3)};
-  launch(scene.container.notifier(cartProvider(QStringLiteral("t1"))).load());
+  launch(scene.container.notifier(cartProvider(TableId(QStringLiteral("t1")))).load());
   scene.settle();
   EXPECT_EQ(fire->label(), QStringLiteral("Send · 3 items"));
 }
@@ -327,11 +328,13 @@ TEST(SellCart, DealsComeBeforeTheLinesTheNotesAfterAndTheirActionsReachTheCore) 
                                                  .count = 1,
                                                  .savingMinor = 200})};
   };
-  scene.core.onCartApplyDeal = [&](const std::optional<QString>& id, const QString& deal) {
+  scene.core.onCartApplyDeal = [&](const std::optional<CartId>& idSent, const QString& deal) {
+    const std::optional<QString> id = test::wireOf(idSent);
     applied << QStringLiteral("apply ") + deal;
     return scene.carts.value(id);
   };
-  scene.core.onCartRemoveDeal = [&](const std::optional<QString>& id, const QString& deal) {
+  scene.core.onCartRemoveDeal = [&](const std::optional<CartId>& idSent, const QString& deal) {
+    const std::optional<QString> id = test::wireOf(idSent);
     applied << QStringLiteral("remove ") + deal;
     return scene.carts.value(id);
   };
@@ -398,14 +401,15 @@ TEST(SellCart, StaffMarksOfAFiredCartDropRightAfterTheRebuildNotDuringIt) {
                        .kind = QStringLiteral("item")});
   CartScene scene({marked}, QStringLiteral("t1"));
   int drops = 0;
-  scene.core.onDropStaffMarksForBill = [&](const std::optional<QString>& id) {
+  scene.core.onDropStaffMarksForBill = [&](const std::optional<CartId>& idSent) {
+    const std::optional<QString> id = test::wireOf(idSent);
     ++drops;
     scene.carts[id] = {sellLine(QStringLiteral("a"))};
     return QStringList();
   };
-  scene.container.read(cartProvider(QStringLiteral("t1")));
+  scene.container.read(cartProvider(TableId(QStringLiteral("t1"))));
   scene.settle();
-  auto* cart = new SellCart({.tableId = QStringLiteral("t1")});
+  auto* cart = new SellCart({.place = TableId(QStringLiteral("t1"))});
   scene.root->pushRoute(std::make_unique<PageRoute>([cart] { return cart; }, Route::Settings{"cart"}));
   scene.page.show();
   EXPECT_EQ(drops, 0) << "never inside the rebuild";
@@ -417,7 +421,8 @@ TEST(SellCart, StaffMarksOfAFiredCartDropRightAfterTheRebuildNotDuringIt) {
 TEST(SellCart, ClearingAsksFirstAndCancellingChangesNothing) {
   CartScene scene;
   int clears = 0;
-  scene.core.onCartClear = [&](const std::optional<QString>& id) {
+  scene.core.onCartClear = [&](const std::optional<CartId>& idSent) {
+    const std::optional<QString> id = test::wireOf(idSent);
     ++clears;
     scene.carts[id] = {};
   };
@@ -440,13 +445,13 @@ TEST(SellCart, ClearingAsksFirstAndCancellingChangesNothing) {
 TEST(SellBar, ShowsWithItemsAndLeavesWithTheLastOne) {
   CartScene scene({sellLine(QStringLiteral("a"))});
   int opened = 0;
-  auto* bar = scene.show(new SellBar(std::nullopt, [&] { ++opened; }, [] {}));
+  auto* bar = scene.show(new SellBar(CartPlace::counter(), [&] { ++opened; }, [] {}));
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->bodyText(), QStringLiteral("1 item"));
   QTest::mouseClick(bar->body(), Qt::LeftButton);
   scene.settle();
   EXPECT_EQ(opened, 1);
-  launch(scene.container.notifier(cartProvider(std::nullopt)).swipeRemove(sellLine(QStringLiteral("a"))));
+  launch(scene.container.notifier(cartProvider(CartPlace::counter())).swipeRemove(sellLine(QStringLiteral("a"))));
   scene.settle();
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(bar->sizeHint(), QSize(0, 0));

@@ -53,7 +53,7 @@ class SellFlows : public test::ControllerFixture {
       return answered(false);
     };
     v.changed = [this] { ++changes; };
-    controller.emplace(*ref, std::nullopt, std::move(v));
+    controller.emplace(*ref, CartPlace::counter(), std::move(v));
     return *controller;
   }
   MenuItemView item(const char* id) {
@@ -63,7 +63,7 @@ class SellFlows : public test::ControllerFixture {
   }
   QStringList lines() {
     QStringList out;
-    for (const CartLineView& line : container->read(cartProvider(std::nullopt)).lines) {
+    for (const CartLineView& line : container->read(cartProvider(CartPlace::counter())).lines) {
       QStringList addons;
       for (const CartAddonView& a : line.addons()) addons << a.name();
       out << line.itemId() + (addons.isEmpty() ? QString() : QStringLiteral(" + ") + addons.join(u','));

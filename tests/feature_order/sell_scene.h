@@ -12,6 +12,7 @@
 #include "design_system/gallery_scene.h"
 #include "order_hub/hub_core.h"
 #include "state/widget_ref.h"
+#include "test_support/wire_of.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
 
@@ -68,24 +69,26 @@ struct SellScene {
     core.onLocale = [look] { return look.rtl ? QStringLiteral("ar") : QStringLiteral("en"); };
     core.onIsRtl = [look] { return look.rtl; };
     core.onFormatTime = [](const QString&, auto) { return QStringLiteral("13:05"); };
-    core.onCartLines = [this](const std::optional<QString>& id) { return carts.value(id); };
-    core.onCartTotals = [this](const std::optional<QString>& id) {
+    core.onCartLines = [this](const std::optional<CartId>& id) { return carts.value(wireOf(id)); };
+    core.onCartTotals = [this](const std::optional<CartId>& id) {
       qint64 count = 0, sum = 0;
-      for (const CartLineView& line : carts.value(id)) {
+      for (const CartLineView& line : carts.value(wireOf(id))) {
         count += line.qty();
         sum += line.lineTotalMinor();
       }
       return CartTotals({.itemCount = count, .subtotalMinor = sum, .totalMinor = sum});
     };
-    core.onCartMeta = [this](const std::optional<QString>& id) { return metas.value(id, CartMeta({})); };
-    core.onCartSetMeta = [this](const std::optional<QString>& id, const CartMeta& meta) { metas.insert(id, meta); };
+    core.onCartMeta = [this](const std::optional<CartId>& id) { return metas.value(wireOf(id), CartMeta({})); };
+    core.onCartSetMeta = [this](const std::optional<CartId>& id, const CartMeta& meta) {
+      metas.insert(wireOf(id), meta);
+    };
     core.onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
     core.onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
     core.onTakeDealNotices = [](const auto&) { return QStringList(); };
     core.onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
-    core.onCartRemove = [this](const std::optional<QString>& id, const QString& key) {
-      carts[id].removeIf([&](const CartLineView& l) { return l.lineKey() == key; });
-      return carts.value(id);
+    core.onCartRemove = [this](const std::optional<CartId>& id, const QString& key) {
+      carts[wireOf(id)].removeIf([&](const CartLineView& l) { return l.lineKey() == key; });
+      return carts.value(wireOf(id));
     };
     core.onCustomerById = [](const QString&) { return std::optional<CustomerView>(); };
     container.notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));

@@ -26,6 +26,7 @@
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/tickets_state.h"
+#include "test_support/wire_of.h"
 
 namespace kavro {
 namespace {
@@ -64,7 +65,7 @@ TicketView bill(std::optional<QString> table, int rounds, std::optional<QString>
   }
   return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B4"),
-                     .tableId = std::move(table),
+                     .tableId = test::tableOf(table),
                      .status = QStringLiteral("open"),
                      .guestName = std::move(guest),
                      .covers = covers,
@@ -98,7 +99,7 @@ TEST_P(OrderHeaderFor, TitlesAndRounds) {
   TicketsState tickets;
   if (row.ticket) tickets.openTickets = {*row.ticket};
   CartState cart;
-  cart.tableId = row.table;
+  cart.place = test::placeOf(row.table);
   if (row.ticket) cart.activeTicketId = row.ticket->id();
   cart.meta = CartMeta({.name = row.cartName});
   EXPECT_EQ(orderHeaderFor(core, order, tickets, floor, cart, row.wide, row.dineIn), row.expected);
@@ -142,7 +143,7 @@ TEST(ParkedButton, OnlyATellersCounterCartOnAPhoneWithParkedOrders) {
   EXPECT_TRUE(showsParkedButton(order, none, parked, counter, true));
   EXPECT_FALSE(showsParkedButton(order, none, parked, counter, false)) << "tablet";
   CartState table;
-  table.tableId = QStringLiteral("t1");
+  table.place = TableId(QStringLiteral("t1"));
   EXPECT_FALSE(showsParkedButton(order, none, parked, table, true));
   OrderState waiter = order;
   waiter.isWaiter = true;
@@ -174,15 +175,17 @@ struct ScreenScene : test::SellScene {
                                      .status = QStringLiteral("open"),
                                      .open = true}));
     };
-    core.onCartAdd = [this](const std::optional<QString>& id, const QString& itemId, const QString&, qint64) {
+    core.onCartAdd = [this](const std::optional<CartId>& idSent, const QString& itemId, const QString&, qint64) {
+      const std::optional<QString> id = test::wireOf(idSent);
       adds << itemId;
       if (onAdd) onAdd();
       carts[id] << sellLine(itemId, itemId);
       return carts.value(id);
     };
-    core.onCartAddConfigured = [this](const std::optional<QString>& id, const QString& itemId,
+    core.onCartAddConfigured = [this](const std::optional<CartId>& idSent, const QString& itemId,
                                       const std::optional<QString>&, const QList<AddonSelection>& addons,
                                       const QStringList&, qint64, const std::optional<QString>&) {
+      const std::optional<QString> id = test::wireOf(idSent);
       configured << std::pair(itemId, addons);
       carts[id] << sellLine(itemId, itemId);
       return carts.value(id);
@@ -193,8 +196,9 @@ struct ScreenScene : test::SellScene {
       return groups;
     };
     core.onComboOneTapDraft = [this](const QString&) { return oneTap; };
-    core.onCartAddCombo = [this](const std::optional<QString>& id, const QString& comboId, const auto&, qint64,
+    core.onCartAddCombo = [this](const std::optional<CartId>& idSent, const QString& comboId, const auto&, qint64,
                                  const auto&) {
+      const std::optional<QString> id = test::wireOf(idSent);
       combos << comboId;
       carts[id] << sellLine(comboId, comboId);
       return carts.value(id);
@@ -394,7 +398,7 @@ TEST(SellScreen, TheFastLayoutHoldsAndLocksTheCartWhileTheChargeIsOpenAndAClosed
   scene.settle(Millis{1000});
   EXPECT_FALSE(screen->chargeHold());
   EXPECT_FALSE(locked->isVisible());
-  EXPECT_EQ(scene.container.read(cartProvider(std::nullopt)).lines.size(), 2) << "closed without a charge: read again";
+  EXPECT_EQ(scene.container.read(cartProvider(CartPlace::counter())).lines.size(), 2) << "closed without a charge: read again";
   EXPECT_EQ(completed, 0) << "and not settled";
   EXPECT_FALSE(screen->isBusy());
 }
@@ -405,7 +409,7 @@ TEST(SellScreen, AFiredRoundClosesAPushedPageOnly) {
   scene.carts[std::nullopt] = {sellLine(QStringLiteral("b"))};
   QStringList fired;
   scene.core.onFireTicket = [&](const auto& table, const auto&, const auto&, const auto&, const auto&, const auto&) {
-    fired << table.value_or(QStringLiteral("counter"));
+    fired << (table ? table->wire() : QStringLiteral("counter"));
     return TicketFiredView(TicketId(QStringLiteral("tk-1")), std::nullopt, false);
   };
   scene.core.onDeviceConfig = [] {  // no printer: the round's chits go nowhere
@@ -418,11 +422,11 @@ TEST(SellScreen, AFiredRoundClosesAPushedPageOnly) {
   auto* counter = new TakeawaySellScreen(false);
   scene.root->pushRoute(std::make_unique<PageRoute>([counter] { return counter; }, Route::Settings{"counter"}));
   scene.settle();
-  launch(scene.container.notifier(cartProvider(std::nullopt)).fireOrAddRound());
+  launch(scene.container.notifier(cartProvider(CartPlace::counter())).fireOrAddRound());
   scene.settle();
-  EXPECT_EQ(scene.container.read(cartProvider(std::nullopt)).firedSeq, 1);
+  EXPECT_EQ(scene.container.read(cartProvider(CartPlace::counter())).firedSeq, 1);
   EXPECT_EQ(scene.root->routes().size(), 2) << "a page that was not pushed for a bill stays";
-  auto* table = new TableOrderScreen(QStringLiteral("t1"));
+  auto* table = new TableOrderScreen(TableId(QStringLiteral("t1")));
   scene.root->pushRoute(std::make_unique<PageRoute>([table] { return table; }, Route::Settings{"table"}));
   scene.settle();
   table->terminal();

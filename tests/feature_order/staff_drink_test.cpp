@@ -115,7 +115,7 @@ struct StaffScope : test::HubScope {
     return top ? dynamic_cast<StaffDrinkSheet*>(top->findChild<QWidget*>(QStringLiteral("staff-drink-sheet"))) : nullptr;
   }
   StaffDrinkSheet* open(const CartLineView& line) {
-    launch(showStaffDrinkSheet(screen.page, line, std::nullopt), "sheet");
+    launch(showStaffDrinkSheet(screen.page, line, CartPlace::counter()), "sheet");
     settle();
     return sheet();
   }
@@ -217,7 +217,7 @@ TEST_P(StaffDrinkTileShows, OnlyOnAChargingCounterCartForAnUnmarkedLine) {
   StaffScope scope;
   if (!row.preview) scope.preview.reset();
   const CartLineView line = drink(QStringLiteral("l1"), row.marked ? std::optional(markOf(QString(), 0)) : std::nullopt);
-  auto* tile = new StaffDrinkTile(line, row.tableId, true, row.charging, std::nullopt, scope.screen.page);
+  auto* tile = new StaffDrinkTile(line, test::placeOf(row.tableId), true, row.charging, std::nullopt, scope.screen.page);
   scope.settle();
   EXPECT_EQ(tile->isVisibleTo(scope.screen.page), row.shows);
   EXPECT_NE(tile->findChild<QWidget*>(QStringLiteral("staff-drink-l1")), nullptr);
@@ -243,7 +243,7 @@ TEST(StaffDrinks, ACartLineOffersTheToolWhenSelectedAndAMarkedLineShowsItsBadgeA
   plain->show();
   marked->show();
   scope.settle();
-  scope.container.notifier(selectedCartLineProvider(std::nullopt)).toggle(QStringLiteral("l1"));
+  scope.container.notifier(selectedCartLineProvider(CartPlace::counter())).toggle(QStringLiteral("l1"));
   scope.settle();
   EXPECT_TRUE(plain->tools()->hasTool(QStringLiteral("staff")));
   const auto shown = [](QWidget* line, const char* name) {
@@ -260,7 +260,7 @@ TEST(StaffDrinks, ACartLineOffersTheToolWhenSelectedAndAMarkedLineShowsItsBadgeA
 TEST(StaffDrinks, EveryLinesToolIsAskedAgainAfterAChangeAndTheCartRead) {
   StaffScope scope;
   scope.preview = previewWith(QStringLiteral("allow"), true, false);
-  auto* tile = new StaffDrinkTile(drink(QStringLiteral("l2")), std::nullopt, false, true, QStringLiteral("Staff"),
+  auto* tile = new StaffDrinkTile(drink(QStringLiteral("l2")), CartPlace::counter(), false, true, QStringLiteral("Staff"),
                                   scope.screen.page);
   scope.settle();
   EXPECT_FALSE(tile->isVisibleTo(scope.screen.page));
@@ -396,7 +396,7 @@ class StaffDrinkSimcore : public test::SimcoreFixture, public ::testing::WithPar
 TEST_P(StaffDrinkSimcore, RecordedByTheCoresDecision) {
   const SimRow& row = GetParam();
   const CartLineView karak = settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 0)).first();
-  launch(showStaffDrinkSheet(screen->page, karak, std::nullopt), "sheet");
+  launch(showStaffDrinkSheet(screen->page, karak, CartPlace::counter()), "sheet");
   pump();
   auto* sheet = dynamic_cast<StaffDrinkSheet*>(screen->top()->findChild<QWidget*>(QStringLiteral("staff-drink-sheet")));
   ASSERT_NE(sheet, nullptr);

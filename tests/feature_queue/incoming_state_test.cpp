@@ -358,7 +358,7 @@ TEST_F(IncomingTest, ListsCountsAndLabels) {
                   test::ticketOf("o2", "open", "2026-12-14T08:00:00Z"),
                   test::ticketOf("r1", "ready", "2026-12-14T06:00:00Z")};
   core.tables = {FloorTableStateView(
-      {.id = "t1", .label = "T1", .seats = 4, .shape = "round", .status = "free", .width = 1, .height = 1})};
+      {.id = TableId(QStringLiteral("t1")), .label = "T1", .seats = 4, .shape = "round", .status = "free", .width = 1, .height = 1})};
   loaded({orderOf("a", "received"), orderOf("b", "confirmed"), orderOf("c", "received")});
   run(queue().reload());
   QStringList settle;
@@ -368,7 +368,7 @@ TEST_F(IncomingTest, ListsCountsAndLabels) {
   EXPECT_EQ(state().onlineNewCount(), 2);
   EXPECT_EQ(state().queueBadge(), 4);
   EXPECT_EQ(state().prepChoices(), std::optional(QList<qint64>({15, 25, 40, 55})));
-  EXPECT_EQ(state().tableLabels.value("t1"), "T1");
+  EXPECT_EQ(state().tableLabels.value(TableId(QStringLiteral("t1"))), "T1");
   EXPECT_TRUE(state().hasFloor);
 }
 

@@ -454,7 +454,7 @@ TEST(DetailsSheets, ConditionalBlocks) {
       {.subtotalMinor = 9000, .taxMinor = 1174, .totalMinor = 9000, .taxRate = 0.15, .taxInclusive = true});
   TicketView billed({.id = TicketId("t2"),
                      .ref = QString("R2"),
-                     .tableId = QString("tb1"),
+                     .tableId = TableId(QStringLiteral("tb1")),
                      .status = "ready",
                      .ready = true,
                      .covers = 4,
@@ -659,7 +659,7 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
                                                         .firedAt = ""})};
       TicketView ticket({.id = TicketId("t1"),
                          .ref = QString("R-12"),
-                         .tableId = QString("tb4"),
+                         .tableId = TableId(QStringLiteral("tb4")),
                          .status = "ready",
                          .ready = true,
                          .guestName = QString("Noura"),

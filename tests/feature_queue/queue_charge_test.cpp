@@ -46,8 +46,8 @@ class QueueChargeSimcore : public ::testing::Test {
     return test::takeResult(task);
   }
   TicketId fireBill() {
-    const std::optional<QString> table = QStringLiteral("tb-1");
-    auto added = sim.bridge().cartAdd(table, QStringLiteral("it-karak"), QString(), 1);
+    const TableId table{QStringLiteral("tb-1")};
+    auto added = sim.bridge().cartAdd(CartId(table.wire()), QStringLiteral("it-karak"), QString(), 1);
     settle(added);
     auto fired = sim.bridge().fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     return settle(fired).ticketId();

@@ -47,7 +47,7 @@ TicketView billOf(const QString& id, const QString& status, bool queued = false,
                   std::optional<QString> ref = std::nullopt) {
   return TicketView({.id = TicketId(id),
                      .ref = std::move(ref),
-                     .tableId = std::move(tableId),
+                     .tableId = tableId ? std::optional(TableId(*tableId)) : std::nullopt,
                      .status = status,
                      .guestName = std::move(guest),
                      .waiterName = QString("Omar"),
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, KdsRush,
 TEST(BillWords, TitlesStatusesTonesAndHoldHints) {
   test::QueueScene scene;
   test::QueueCore& core = scene.core;
-  const QHash<QString, QString> labels{{"tb1", "T1"}};
+  const QHash<TableId, QString> labels{{TableId(QStringLiteral("tb1")), "T1"}};
   EXPECT_EQ(billTitle(core, billOf("a", "open", false, "tb1", "Noura", "R1"), labels), "T1");
   EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone", "Noura", "R1"), labels), "Noura");
   EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone", QString(""), "R1"), labels), "R1");
@@ -570,7 +570,7 @@ TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {
       {
         test::QueueScene scene(look, device.size);
         scene.core.tickets = {billOf("t1", "ready", false, "tb1"), billOf("t2", "open", true), billOf("t3", "open", false, std::nullopt, "Noura")};
-        scene.core.tables = {FloorTableStateView({.id = "tb1",
+        scene.core.tables = {FloorTableStateView({.id = TableId(QStringLiteral("tb1")),
                                                   .label = "T1",
                                                   .seats = 4,
                                                   .shape = "round",

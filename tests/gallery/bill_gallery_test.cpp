@@ -48,7 +48,7 @@ QList<TicketLineView> someLines(bool ar) {
 void demoFloor(test::BillScene& scene, bool ar) {
   scene.core.floor = FloorLayoutView({}, {test::floorTable(QStringLiteral("tb-4"), QStringLiteral("T4"), 4)});
   scene.core.tickets = {
-      ticketOf({.id = QStringLiteral("t1"), .ref = QStringLiteral("A-102"), .tableId = QStringLiteral("tb-4"),
+      ticketOf({.id = QStringLiteral("t1"), .ref = QStringLiteral("A-102"), .tableId = TableId(QStringLiteral("tb-4")),
                 .status = QStringLiteral("ready"), .ready = true, .guest = pick(ar, "Lina", QStringLiteral("لينا")),
                 .waiter = pick(ar, "Omar", QStringLiteral("عمر")), .covers = 4,
                 .bill = test::pricedBill(11300, 1130, 0, 1326, 0.15, true), .queued = true, .lines = someLines(ar)}),
@@ -156,7 +156,7 @@ TableSittingView sitting(const QString& id, std::optional<QString> guest, QStrin
   return TableSittingView(
       {.id = id,
        .ticketId = TicketId(id),
-       .tableId = QStringLiteral("tb-4"),
+       .tableId = TableId(QStringLiteral("tb-4")),
        .startedAt = QStringLiteral("2026-12-14T10:00:00Z"),
        .endedAt = ended ? std::optional(QStringLiteral("2026-12-14T11:05:00Z")) : std::nullopt,
        .minutes = minutes,
@@ -187,7 +187,7 @@ TEST(BillGallery, TheHistorySheet) {
                                Shape{"history_offline", KavroError::offline({}), false, false},
                                Shape{"history_missing", KavroError::server(404, {}, {}), false, false}}) {
       test::BillScene scene(look, {1180, 820});
-      scene.core.onTableHistory = [&](const QString& id) -> TableHistoryView {
+      scene.core.onTableHistory = [&](const TableId& id) -> TableHistoryView {
         if (shape.error) throw *shape.error;
         return TableHistoryView({.tableId = id,
                                  .tableLabel = QStringLiteral("T4"),
@@ -200,7 +200,7 @@ TEST(BillGallery, TheHistorySheet) {
                                  .turnsHundredths = 250});
       };
       if (shape.hold) scene.core.holding.insert(QStringLiteral("tableHistory"));
-      launch(showTableHistory(scene.root, QStringLiteral("T4"), QStringLiteral("tb-4")));
+      launch(showTableHistory(scene.root, QStringLiteral("T4"), TableId(QStringLiteral("tb-4"))));
       scene.settle(Millis{1500});
       test::renderScreen(&scene.page, named(shape.name, look));
       scene.core.release();

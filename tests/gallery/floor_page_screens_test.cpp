@@ -39,10 +39,10 @@ struct FloorScene {
     finish(sim.bridge().signIn(LoginRequest(
         {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")})));
     KavroBridge& core = sim.bridge();
-    finish(core.seatTable(QStringLiteral("tb-2"), 3));
-    finish(core.cartAdd(QStringLiteral("tb-3"), QStringLiteral("it-croissant"), QString(), 2));
-    finish(core.fireTicket(QStringLiteral("tb-3"), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
-    finish(core.mirrorTableStatus(QStringLiteral("tb-6"), QStringLiteral("dirty")));
+    finish(core.seatTable(TableId(QStringLiteral("tb-2")), 3));
+    finish(core.cartAdd(CartId(QStringLiteral("tb-3")), QStringLiteral("it-croissant"), QString(), 2));
+    finish(core.fireTicket(TableId(QStringLiteral("tb-3")), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
+    finish(core.mirrorTableStatus(TableId(QStringLiteral("tb-6")), QStringLiteral("dirty")));
     theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
     theme.attach(&window);
     window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
@@ -76,7 +76,7 @@ struct FloorScene {
   FloorTableStateView table(const char* id) {
     const FloorState now = container.read(floorProvider);
     for (const FloorTableStateView& t : now.floorLayout->tables())
-      if (t.id() == QLatin1String(id)) return t;
+      if (t.id() == TableId(QLatin1String(id))) return t;
     ADD_FAILURE() << id;
     return now.floorLayout->tables().first();
   }
@@ -125,7 +125,7 @@ TEST(FloorPageScreens, TabletPhoneSheetsAndStates) {
       s.shoot(QStringLiteral("waitlist"), look);
       s.nav->pop();
       s.pump();
-      s.container.notifier(floorProvider).askToClear(QStringLiteral("tb-6"), QStringLiteral("T6"));
+      s.container.notifier(floorProvider).askToClear(TableId(QStringLiteral("tb-6")), QStringLiteral("T6"));
       s.shoot(QStringLiteral("clear_prompt"), look);
       s.nav->pop();
       s.pump();

@@ -28,7 +28,7 @@ class MenuGridScreens : public test::SimcoreHubFixture {
     startHub();
     // Two of the demo items in the counter cart.
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 2));
-    launch(container->notifier(cartProvider(std::nullopt)).load());
+    launch(container->notifier(cartProvider(CartPlace::counter())).load());
     pump();
   }
 

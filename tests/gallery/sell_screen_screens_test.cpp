@@ -38,10 +38,10 @@ class SellScreens : public test::SimcoreHubFixture {
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 2));
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1));
     // Table 2 has its first round in and a second being taken.
-    settled(core->seatTable(QStringLiteral("tb-2"), 3));
-    settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-croissant"), QString(), 2));
-    settled(core->fireTicket(QStringLiteral("tb-2"), std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt));
-    settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-karak"), QString(), 1));
+    settled(core->seatTable(TableId(QStringLiteral("tb-2")), 3));
+    settled(core->cartAdd(CartId(QStringLiteral("tb-2")), QStringLiteral("it-croissant"), QString(), 2));
+    settled(core->fireTicket(TableId(QStringLiteral("tb-2")), std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt));
+    settled(core->cartAdd(CartId(QStringLiteral("tb-2")), QStringLiteral("it-karak"), QString(), 1));
     container->notifier(shellProvider).refresh();
     pump();
   }
@@ -77,7 +77,7 @@ class SellScreens : public test::SimcoreHubFixture {
     host.window.show();
     pump();
     if (table) {
-      auto* page = new TableOrderScreen(*table);
+      auto* page = new TableOrderScreen(TableId(*table));
       root->pushRoute(std::make_unique<PageRoute>([page] { return page; }, Route::Settings{"table"}));
       screen = page;
       pump();
@@ -113,12 +113,12 @@ TEST_F(SellScreens, TabsFastTableAndSearch) {
 // header.
 TEST_F(SellScreens, PhoneCartSheetWithAParkedOrder) {
   launch(container->notifier(orderProvider).ensureInit());
-  launch(container->notifier(cartProvider(std::nullopt)).load());
+  launch(container->notifier(cartProvider(CartPlace::counter())).load());
   pump();
-  launch(container->notifier(cartProvider(std::nullopt)).hold());
+  launch(container->notifier(cartProvider(CartPlace::counter())).hold());
   pump();
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 2));
-  launch(container->notifier(cartProvider(std::nullopt)).load());
+  launch(container->notifier(cartProvider(CartPlace::counter())).load());
   pump();
   ASSERT_EQ(container->read(draftsProvider).drafts.size(), 1);
   const auto openSheet = [this](OrderScreen& screen) {
@@ -138,9 +138,9 @@ TEST_F(SellScreens, KitchenSheetsAndColumnDensities) {
   const CartLineView mint = lines.at(2);
   settled(core->cartSetLineKitchenNote(std::nullopt, mint.lineKey(), QStringLiteral("Less sugar, extra mint")));
   startHub();
-  launch(container->notifier(cartProvider(std::nullopt)).load());
+  launch(container->notifier(cartProvider(CartPlace::counter())).load());
   pump();
-  Subscription watching = container->listen(cartProvider(std::nullopt), [](const CartState&) {});
+  Subscription watching = container->listen(cartProvider(CartPlace::counter()), [](const CartState&) {});
   const auto place = [&](const test::Look& look, QSize size, QWidget* content, const char* name) {
     core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
     test::LookWindow host(look);
@@ -154,8 +154,8 @@ TEST_F(SellScreens, KitchenSheetsAndColumnDensities) {
     test::renderScreen(&host.window, QStringLiteral("sell_kitchen_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
   };
   for (const test::Look& look : test::kLooks) {
-    place(look, {420, 420}, new RowKitchenSheet(std::nullopt, karak, std::nullopt, std::nullopt), "sheet_plain");
-    place(look, {420, 420}, new RowKitchenSheet(std::nullopt, mint, std::nullopt, std::nullopt), "sheet_note_recipe");
+    place(look, {420, 420}, new RowKitchenSheet(CartPlace::counter(), karak, std::nullopt, std::nullopt), "sheet_plain");
+    place(look, {420, 420}, new RowKitchenSheet(CartPlace::counter(), mint, std::nullopt, std::nullopt), "sheet_note_recipe");
     place(look, {420, 820}, new SellCart({}), "column_full");
     place(look, {340, 820}, new SellCart({}), "column_short");
     place(look, {300, 820}, new SellCart({}), "column_icons");

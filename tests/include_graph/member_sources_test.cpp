@@ -33,7 +33,7 @@ TEST(MemberSources, TheReaderFindsDefinitionsOnly) {
            {"QCoro::Task<bool> CartNotifier::hold() {", "CartNotifier"},
            {"CartState::CartState(const CartState&) = default;", "CartState"},
            {"HeldOrders::~HeldOrders() {", "HeldOrders"},
-           {"QCoro::Task<HeldOrders::Outcome> HeldOrders::park(std::optional<QString> cartId,", "HeldOrders"},
+           {"QCoro::Task<HeldOrders::Outcome> HeldOrders::park(std::optional<CartId> cartId,", "HeldOrders"},
            {"const KavroColors& KavroColors::of(const QWidget* widget) {", "KavroColors"},
            {"  return Clock::now();", ""},
            {"  CartNotifier::hold();", ""},

@@ -56,7 +56,7 @@ class CartCore : public test::FakeKavroBridge {
     };
   }
 
-  QCoro::Task<QList<CartLineView>> cartLines(const std::optional<QString>& cartId) override {
+  QCoro::Task<QList<CartLineView>> cartLines(const std::optional<CartId>& cartId) override {
     ++lineReads;
     if (!holdLines) return FakeKavroBridge::cartLines(cartId);
     Completer<> gate;
@@ -70,7 +70,7 @@ class CartCore : public test::FakeKavroBridge {
   int heldReads() const { return int(held_.size()); }
 
  private:
-  QCoro::Task<QList<CartLineView>> afterGate(Future<void> gate, std::optional<QString> cartId) {
+  QCoro::Task<QList<CartLineView>> afterGate(Future<void> gate, std::optional<CartId> cartId) {
     co_await gate;
     co_return onCartLines(cartId);
   }

@@ -5,6 +5,7 @@
 #include "app_core/ticks.h"
 #include "order_hub/hub_core.h"
 #include "order_hub/tickets_state.h"
+#include "test_support/wire_of.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -56,8 +57,8 @@ struct CartScope : HubScope {
     };
     core->onCompleteDraft = [this](const QString& id, const std::optional<QString>&) { completed << id; };
   }
-  CartNotifier& counter() { return container.notifier(cartProvider(std::nullopt)); }
-  CartState counterState() { return container.read(cartProvider(std::nullopt)); }
+  CartNotifier& counter() { return container.notifier(cartProvider(CartPlace::counter())); }
+  CartState counterState() { return container.read(cartProvider(CartPlace::counter())); }
 };
 
 TEST(Carts, ANewCartIsEmptyUntilItsLoadAndAFailedLoadStillMarksItLoaded) {
@@ -234,7 +235,7 @@ TEST(Carts, LineChangesHandBackTheDealNoticesTheySaid) {
 class ConfiguredCore : public test::HubCore {
  public:
   QStringList configured;
-  QCoro::Task<QList<CartLineView>> cartAddConfigured(const std::optional<QString>&, const QString& itemId,
+  QCoro::Task<QList<CartLineView>> cartAddConfigured(const std::optional<CartId>&, const QString& itemId,
                                                      const std::optional<QString>&, const QList<AddonSelection>&,
                                                      const QStringList&, qint64, const std::optional<QString>&) override {
     return answer<QList<CartLineView>>(QStringLiteral("cartAddConfigured"), [this, itemId] {
@@ -242,7 +243,7 @@ class ConfiguredCore : public test::HubCore {
       return QList<CartLineView>();
     });
   }
-  QCoro::Task<QList<CartLineView>> cartReplaceConfigured(const std::optional<QString>&, const QString& lineKey,
+  QCoro::Task<QList<CartLineView>> cartReplaceConfigured(const std::optional<CartId>&, const QString& lineKey,
                                                          const QString& itemId, const std::optional<QString>&,
                                                          const QList<AddonSelection>&, const QStringList&, qint64,
                                                          const std::optional<QString>&) override {
@@ -358,7 +359,8 @@ TEST(Carts, ARefusedDealIsSaidOnceAndTheCartReadFromTheCore) {
 TEST(Carts, TheBillSoFarIsReadPerRoundAndNoneWhenItFails) {
   CartScope scope;
   QList<std::pair<std::optional<QString>, qint64>> asked;
-  scope.core->onCartBillSoFarMinor = [&](const std::optional<QString>& id, qint64 bill) -> qint64 {
+  scope.core->onCartBillSoFarMinor = [&](const std::optional<CartId>& idSent, qint64 bill) -> qint64 {
+    const std::optional<QString> id = test::wireOf(idSent);
     asked << std::pair(id, bill);
     if (bill < 0) throw kOffline;
     return bill + 700;
@@ -370,10 +372,10 @@ TEST(Carts, TheBillSoFarIsReadPerRoundAndNoneWhenItFails) {
     EXPECT_TRUE(value.hasValue());
     return value.hasValue() ? value.value() : std::nullopt;
   };
-  EXPECT_EQ(figure({kT1, 2800, 700}), 3500);
-  EXPECT_EQ(figure({kT1, 2800, 700}), 3500);
-  EXPECT_EQ(figure({kT1, 2800, 1400}), 3500) << "a new round reads again";
-  EXPECT_EQ(figure({kT1, -1, 0}), std::nullopt);
+  EXPECT_EQ(figure({test::placeOf(kT1), 2800, 700}), 3500);
+  EXPECT_EQ(figure({test::placeOf(kT1), 2800, 700}), 3500);
+  EXPECT_EQ(figure({test::placeOf(kT1), 2800, 1400}), 3500) << "a new round reads again";
+  EXPECT_EQ(figure({test::placeOf(kT1), -1, 0}), std::nullopt);
   EXPECT_EQ(asked.size(), 3);
   EXPECT_EQ(asked.first(), std::pair(kT1, qint64(2800)));
   EXPECT_EQ(scope.probes, 1) << "a failed read goes to the connectivity refresher";
@@ -413,7 +415,7 @@ TEST_P(CartDiscountShort, TextPerKind) {
                                              .value = 0.2,
                                              .active = true})};
   };
-  auto handle = cartDiscountShortProvider({std::nullopt, row.discount});
+  auto handle = cartDiscountShortProvider({CartPlace::counter(), row.discount});
   scope.container.read(handle);
   scope.clock.flush();
   const AsyncValue<std::optional<QString>> value = scope.container.read(handle);
@@ -454,9 +456,9 @@ TEST_P(CartGuests, FirstSourceOfAtLeastOne) {
   tickets.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId, row.ticketGuests)};
   FloorState floor;
   floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("1"), row.tableCovers)});
-  if (row.pending) floor.pendingCovers.insert(QStringLiteral("T1"), *row.pending);
+  if (row.pending) floor.pendingCovers.insert(TableId(QStringLiteral("T1")), *row.pending);
   CartState cart;
-  cart.tableId = row.tableId;
+  cart.place = test::placeOf(row.tableId);
   cart.meta = CartMeta({.covers = row.metaCovers});
   EXPECT_EQ(cartGuests(tickets, floor, cart), row.expected);
 }
@@ -479,7 +481,7 @@ TEST(Carts, TheTicketTheTableAndTheNameOfACart) {
   FloorState floor;
   floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("Window"))});
   CartState table;
-  table.tableId = kT1;
+  table.place = test::placeOf(kT1);
   EXPECT_EQ(cartTicket(tickets, table)->id(), TicketId(QStringLiteral("t1")));
   table.activeTicketId = TicketId(QStringLiteral("t2"));
   EXPECT_EQ(cartTicket(tickets, table)->id(), TicketId(QStringLiteral("t2")));

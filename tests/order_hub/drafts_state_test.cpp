@@ -9,6 +9,7 @@
 #include "order_hub/hub_core.h"
 #include "simcore/simcore_fixture.h"
 #include "simcore/store.h"
+#include "test_support/wire_of.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -30,7 +31,7 @@ struct DraftScope : test::HubScope {
   int shellRefreshes = 0;
   bool taken = false;
 
-  static QString keyOf(const std::optional<QString>& id) { return id.value_or(QStringLiteral("counter")); }
+  static QString keyOf(const std::optional<CartId>& id) { return id ? id->wire() : QStringLiteral("counter"); }
 
   DraftScope() {
     core->onCartLines = [this](const auto& id) {
@@ -47,7 +48,7 @@ struct DraftScope : test::HubScope {
     core->onTakeDealNotices = [](const auto&) { return QStringList(); };
     core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
     core->onHoldCartOnTable = [this](const auto& id, const QString& name, const auto&, const auto&, const auto& on) {
-      core->calls << QStringLiteral("hold %1 %2 on %3").arg(keyOf(id), name, on.value_or(QStringLiteral("-")));
+      core->calls << QStringLiteral("hold %1 %2 on %3").arg(keyOf(id), name, test::wireOf(on).value_or(QStringLiteral("-")));
       lines.remove(keyOf(id));
       return taken;
     };
@@ -56,7 +57,7 @@ struct DraftScope : test::HubScope {
     };
     core->onSwitchToDraft = [this](const auto& from, const QString& draft, const auto&, const auto&, const auto&) {
       core->calls << QStringLiteral("switch %1 to %2").arg(keyOf(from), draft);
-      return DraftSwitchView({.tableId = QStringLiteral("T2"), .name = QStringLiteral("Ali")});
+      return DraftSwitchView({.tableId = TableId(QStringLiteral("T2")), .name = QStringLiteral("Ali")});
     };
     core->drafts = {test::draft(QStringLiteral("d1"))};
   }
@@ -66,17 +67,17 @@ struct DraftScope : test::HubScope {
     clock.flush();
     ASSERT_TRUE(task.isReady());
   }
-  CartNotifier& loadedCart(const std::optional<QString>& id) {
-    container.read(cartProvider(id));
+  CartNotifier& loadedCart(const CartPlace& place) {
+    container.read(cartProvider(place));
     clock.flush();
-    return hub().cartOf(id);
+    return hub().cartOf(place);
   }
 };
 
 TEST(HubDrafts, AParkReadsThatCartAgainThenTheDraftsAndTheFloor) {
   DraftScope scope;
   scope.lines.insert(QStringLiteral("T1"), {karak(QStringLiteral("a"))});
-  CartNotifier& cart = scope.loadedCart(QStringLiteral("T1"));
+  CartNotifier& cart = scope.loadedCart(TableId(QStringLiteral("T1")));
   auto drafts = scope.drafts().loadDrafts();
   scope.run(drafts);
   scope.core->calls.clear();
@@ -97,15 +98,15 @@ TEST(HubDrafts, AParkReadsThatCartAgainThenTheDraftsAndTheFloor) {
   EXPECT_GT(calls.indexOf(QStringLiteral("listDrafts")), reread);
   EXPECT_GT(calls.indexOf(QStringLiteral("floorLayout")), reread);
   EXPECT_TRUE(scope.draftsState().drafts.size() == 1);
-  EXPECT_TRUE(scope.container.read(cartProvider(QStringLiteral("T1"))).lines.isEmpty());
+  EXPECT_TRUE(scope.container.read(cartProvider(TableId(QStringLiteral("T1")))).lines.isEmpty());
 }
 
 TEST(HubDrafts, ATakenTableIsSaidAsTheApplicationToast) {
   DraftScope scope;
   scope.taken = true;
   scope.lines.insert(QStringLiteral("counter"), {karak(QStringLiteral("a"))});
-  CartNotifier& cart = scope.loadedCart(std::nullopt);
-  auto parked = cart.holdOn(QStringLiteral("T2"), QStringLiteral("Window"));
+  CartNotifier& cart = scope.loadedCart(CartPlace::counter());
+  auto parked = cart.holdOn(TableId(QStringLiteral("T2")), QStringLiteral("Window"));
   scope.run(parked);
   EXPECT_FALSE(test::takeResult(parked));
   ASSERT_TRUE(scope.toast());
@@ -120,17 +121,17 @@ TEST(HubDrafts, AnOpenOnAnotherTableReadsBothCartsOnceAndRefreshesTheShell) {
                                realtimeArmerProvider.overrideWithValue(std::function<void()>([&] { ++armed; }))}};
   container.notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
   DraftsNotifier& parked = container.notifier(draftsProvider);
-  for (const std::optional<QString>& id : {std::optional<QString>(), std::optional<QString>(QStringLiteral("T2"))}) {
-    container.read(cartProvider(id));
+  for (const CartPlace& place : {CartPlace::counter(), CartPlace(TableId(QStringLiteral("T2")))}) {
+    container.read(cartProvider(place));
   }
   auto drafts = parked.loadDrafts();
   scope.run(drafts);
   scope.core->calls.clear();
-  auto opened = parked.resumeDraft(QStringLiteral("d1"), std::nullopt, true);
+  auto opened = parked.resumeDraft(QStringLiteral("d1"), CartPlace::counter(), true);
   scope.run(opened);
   const std::optional<HeldOrders::Opened> result = test::takeResult(opened);
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->tableId, QStringLiteral("T2"));
+  EXPECT_EQ(result->place, CartPlace(TableId(QStringLiteral("T2"))));
   EXPECT_EQ(scope.core->calls.count(QStringLiteral("cartLines counter")), 1);
   EXPECT_EQ(scope.core->calls.count(QStringLiteral("cartLines T2")), 1);
   EXPECT_EQ(armed, 1) << "the shell refreshed once";
@@ -158,8 +159,8 @@ class HubDraftsSimcore : public test::SimcoreTellerFixture {
   T finish(QCoro::Task<T> task) {
     return finished(std::move(task), [this] { clock.flush(); });
   }
-  void add(const std::optional<QString>& cartId) {
-    finish(hub().cartOf(cartId).add(test::menuItem(QStringLiteral("it-karak"), 500)));
+  void add(const CartPlace& place) {
+    finish(hub().cartOf(place).add(test::menuItem(QStringLiteral("it-karak"), 500)));
   }
   QList<DraftView> drafts() {
     finish(parked().loadDrafts());
@@ -178,21 +179,21 @@ QCoro::Task<std::optional<ApprovalView>> askWith(std::shared_ptr<KavroBridge> co
 }
 
 TEST_F(HubDraftsSimcore, ParkOpenInExchangeDiscardWithTheManagersPinAndALockedDraft) {
-  container->read(cartProvider(std::nullopt));
-  finish(hub().cartOf(std::nullopt).setName(QStringLiteral("Ali")));
-  add(std::nullopt);
-  EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold()));
+  container->read(cartProvider(CartPlace::counter()));
+  finish(hub().cartOf(CartPlace::counter()).setName(QStringLiteral("Ali")));
+  add(CartPlace::counter());
+  EXPECT_TRUE(finish(hub().cartOf(CartPlace::counter()).hold()));
   ASSERT_EQ(drafts().size(), 1);
-  EXPECT_TRUE(container->read(cartProvider(std::nullopt)).lines.isEmpty());
+  EXPECT_TRUE(container->read(cartProvider(CartPlace::counter())).lines.isEmpty());
   const QString ali = drafts().first().id();
 
   // Another order in hand is parked in exchange when Ali's is opened.
-  finish(hub().cartOf(std::nullopt).setName(QStringLiteral("Lina")));
-  add(std::nullopt);
-  const std::optional<HeldOrders::Opened> opened = finish(parked().resumeDraft(ali, std::nullopt, true));
+  finish(hub().cartOf(CartPlace::counter()).setName(QStringLiteral("Lina")));
+  add(CartPlace::counter());
+  const std::optional<HeldOrders::Opened> opened = finish(parked().resumeDraft(ali, CartPlace::counter(), true));
   ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->tableId, std::nullopt);
-  EXPECT_EQ(container->read(cartProvider(std::nullopt)).meta.name(), QStringLiteral("Ali"));
+  EXPECT_EQ(opened->place, CartPlace::counter());
+  EXPECT_EQ(container->read(cartProvider(CartPlace::counter())).meta.name(), QStringLiteral("Ali"));
   // The opened order stays listed (open here) until its sale completes it.
   QString lina;
   QStringList names;
@@ -216,10 +217,10 @@ TEST_F(HubDraftsSimcore, ParkOpenInExchangeDiscardWithTheManagersPinAndALockedDr
   EXPECT_EQ(drafts().size(), 1);
 
   // The core itself refuses a discard carrying no approval, and one given for another order.
-  EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold())) << "Ali's order parked again";
+  EXPECT_TRUE(finish(hub().cartOf(CartPlace::counter()).hold())) << "Ali's order parked again";
   const QString next = ali;
-  add(std::nullopt);
-  EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold()));
+  add(CartPlace::counter());
+  EXPECT_TRUE(finish(hub().cartOf(CartPlace::counter()).hold()));
   QString other;
   for (const DraftView& d : drafts()) {
     if (d.id() != ali) other = d.id();

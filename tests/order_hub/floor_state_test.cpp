@@ -48,27 +48,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Floor, CopyWithKeepsWhatIsLeftOutAndClearsTheFloorAndThePendingClearOnNone) {
   FloorState state;
   state.floorLayout = FloorLayoutView({}, {});
-  state.pendingTableClear = PendingTableClear{QStringLiteral("T1"), QStringLiteral("1")};
+  state.pendingTableClear = PendingTableClear{TableId(QStringLiteral("T1")), QStringLiteral("1")};
   const FloorState kept = state.with({.transferQueue = QList<TransferQueueView>{}});
   EXPECT_TRUE(kept.floorLayout.has_value());
   EXPECT_EQ(kept.pendingTableClear, state.pendingTableClear);
   const FloorState cleared = state.with({.floorLayout = std::nullopt, .pendingTableClear = std::nullopt});
   EXPECT_FALSE(cleared.floorLayout.has_value());
   EXPECT_FALSE(cleared.pendingTableClear.has_value());
-  EXPECT_NE((PendingTableClear{QStringLiteral("T1"), std::nullopt}), *state.pendingTableClear);
+  EXPECT_NE((PendingTableClear{TableId(QStringLiteral("T1")), std::nullopt}), *state.pendingTableClear);
 }
 
 // ---- covers ----------------------------------------------------------------------------------------
 
 struct CoversRow {
   const char* name;
-  QMap<QString, int> before;
+  QMap<TableId, int> before;
   std::function<QCoro::Task<>(FloorNotifier&)> act;
-  QMap<QString, int> after;
+  QMap<TableId, int> after;
 };
 
 QCoro::Task<> swapOneTwo(FloorNotifier& tables) {
-  QCoro::Task<bool> swap = tables.swapTables(QStringLiteral("T1"), QStringLiteral("T2"));
+  QCoro::Task<bool> swap = tables.swapTables(TableId(QStringLiteral("T1")), TableId(QStringLiteral("T2")));
   co_await std::move(swap);
 }
 
@@ -116,9 +116,9 @@ TEST(Tables, CoversOnPreferTheFloorTablesOwn) {
   tables.setPendingCovers(kT2, 3);
   EXPECT_EQ(tables.coversOn(kT1), 4);
   EXPECT_EQ(tables.coversOn(kT2), 3);
-  EXPECT_EQ(tables.coversOn(QStringLiteral("T9")), std::nullopt);
-  EXPECT_EQ(tables.coversOn(std::nullopt), std::nullopt);
-  tables.dropPendingCovers(std::nullopt);
+  EXPECT_EQ(tables.coversOn(TableId(QStringLiteral("T9"))), std::nullopt);
+  EXPECT_EQ(tables.coversOn(CartPlace::counter()), std::nullopt);
+  tables.dropPendingCovers(CartPlace::counter());
   tables.dropPendingCovers(kT2);
   EXPECT_EQ(tables.coversOn(kT2), std::nullopt);
 }
@@ -127,15 +127,15 @@ TEST(Tables, ARefusedSeatOrMoveChangesNoCoversAndSaysWhy) {
   TableScope scope;
   FloorNotifier& tables = scope.loaded();
   tables.setPendingCovers(kT1, 3);
-  scope.core->onSeatTable = [](const QString&, const std::optional<qint32>&) { throw kRefused; };
-  scope.core->onSwapFloorTables = [](const QString&, const QString&) { throw kRefused; };
+  scope.core->onSeatTable = [](const TableId&, const std::optional<qint32>&) { throw kRefused; };
+  scope.core->onSwapFloorTables = [](const TableId&, const TableId&) { throw kRefused; };
   auto seat = tables.seatTable(tableWith(kT2), 4);
   scope.run(seat);
   EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
   auto swap = tables.swapTables(kT1, kT2);
   scope.run(swap);
   EXPECT_FALSE(test::takeResult(swap));
-  EXPECT_EQ(scope.floorState().pendingCovers, (QMap<QString, int>{{kT1, 3}}));
+  EXPECT_EQ(scope.floorState().pendingCovers, (QMap<TableId, int>{{kT1, 3}}));
   EXPECT_TRUE(scope.toast()->message.startsWith(QStringLiteral("tables.move_failed · ")));
   EXPECT_TRUE(scope.core->calls.contains(QStringLiteral("listOpenTickets"))) << "reloaded all the same";
 }
@@ -177,10 +177,10 @@ TEST(Tables, ANoShowTakesTheBookingOnlyOffCartsCarryingExactlyIt) {
     return CartMeta({.name = QStringLiteral("Lina"), .bookingId = QString::fromLatin1(booking)});
   };
   scope.metas.insert(QString(), withBooking("b1"));
-  scope.metas.insert(kT1, withBooking("b1"));
-  scope.metas.insert(kT2, withBooking("b12"));
-  for (const std::optional<QString>& id : {std::optional<QString>(), std::optional(kT1), std::optional(kT2)}) {
-    scope.container.read(cartProvider(id));
+  scope.metas.insert(kT1.wire(), withBooking("b1"));
+  scope.metas.insert(kT2.wire(), withBooking("b12"));
+  for (const CartPlace& place : {CartPlace::counter(), CartPlace(kT1), CartPlace(kT2)}) {
+    scope.container.read(cartProvider(place));
   }
   scope.clock.flush();
   auto noShow = tables.noShowBooking(QStringLiteral("b1"));
@@ -198,7 +198,7 @@ TEST(Tables, ARefusedUnseatKeepsTheTablesCartAndCovers) {
   TableScope scope;
   FloorNotifier& tables = scope.loaded();
   tables.setPendingCovers(kT1, 3);
-  scope.core->onUnseatTable = [](const QString&) { throw kRefused; };
+  scope.core->onUnseatTable = [](const TableId&) { throw kRefused; };
   auto unseat = tables.unseatTable(kT1);
   scope.run(unseat);
   EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
@@ -220,7 +220,7 @@ TEST(Tables, AFulfilledEntryIsSaidBeforeItsReloadAndAnsweredAfter) {
   scope.run(fulfil);
   EXPECT_TRUE(test::takeResult(fulfil));
 
-  scope.core->onFulfillTransfer = [](const QString&, const QString&) { throw kRefused; };
+  scope.core->onFulfillTransfer = [](const QString&, const TableId&) { throw kRefused; };
   scope.core->calls.clear();
   auto refused = tables.fulfillTransfer(QStringLiteral("w1"), kT2);
   scope.run(refused);
@@ -235,12 +235,12 @@ TEST(Tables, AFulfilledEntryIsSaidBeforeItsReloadAndAnsweredAfter) {
 TEST(Tables, TheClearPromptFollowsTheLayout) {
   TableScope scope;
   FloorNotifier& tables = scope.floor();
-  tables.askToClear(QStringLiteral("T9"), std::nullopt);
-  EXPECT_EQ(scope.floorState().pendingTableClear, (PendingTableClear{QStringLiteral("T9"), std::nullopt}))
+  tables.askToClear(TableId(QStringLiteral("T9")), std::nullopt);
+  EXPECT_EQ(scope.floorState().pendingTableClear, (PendingTableClear{TableId(QStringLiteral("T9")), std::nullopt}))
       << "no layout yet: asked with what was given";
   scope.loaded();
-  tables.askToClear(QStringLiteral("T9"), QStringLiteral("Patio"));
-  EXPECT_EQ(scope.floorState().pendingTableClear->tableId, QStringLiteral("T9")) << "a missing table raises nothing";
+  tables.askToClear(TableId(QStringLiteral("T9")), QStringLiteral("Patio"));
+  EXPECT_EQ(scope.floorState().pendingTableClear->tableId, TableId(QStringLiteral("T9"))) << "a missing table raises nothing";
   tables.askToClear(kT1, std::nullopt);
   EXPECT_EQ(scope.floorState().pendingTableClear, (PendingTableClear{kT1, QStringLiteral("Table T1")}));
   tables.askToClear(kT2, QStringLiteral("Window"));

@@ -2,22 +2,23 @@
 // single flight, discarding with a manager's approval, renaming and moving, with their toasts and reloads.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
+#include <QHash>
+#include <QSet>
 
 #include "core_bridge/generated/api/error.h"
 #include "order_hub/held_orders.h"
 #include "test_support/fake_core.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/wire_of.h"
 
 namespace kavro {
 namespace {
 
-const std::optional<QString> kCounter;
-const std::optional<QString> kT1 = QStringLiteral("tb-1");
+const CartPlace kCounter = CartPlace::counter();
+const TableId kT1{QStringLiteral("tb-1")};
 const QString kStarted = QStringLiteral("2026-12-14T09:00:00Z");
 
-DraftView draft(const char* id, std::optional<QString> table = std::nullopt, bool locked = false) {
+DraftView draft(const char* id, std::optional<TableId> table = std::nullopt, bool locked = false) {
   return DraftView({.id = QString::fromLatin1(id),
                     .name = QStringLiteral("Ali"),
                     .itemCount = 1,
@@ -51,9 +52,9 @@ class HeldCore : public test::FakeKavroBridge {
   HeldCore() {
     onTr = [](const QString& key) { return QLatin1Char('<') + key + QLatin1Char('>'); };
   }
-  QCoro::Task<bool> holdCartOnTable(const std::optional<QString>& cartId, const QString& name,
+  QCoro::Task<bool> holdCartOnTable(const std::optional<CartId>& cartId, const QString& name,
                                     const std::optional<QString>& draftId, const std::optional<QString>& startedAt,
-                                    const std::optional<QString>& onTableId) override {
+                                    const std::optional<TableId>& onTableId) override {
     ++holds;
     if (!gateHolds) return FakeKavroBridge::holdCartOnTable(cartId, name, draftId, startedAt, onTableId);
     return afterGate(gate.future(), FakeKavroBridge::holdCartOnTable(cartId, name, draftId, startedAt, onTableId));
@@ -70,13 +71,13 @@ class HeldOrdersTest : public ::testing::Test {
  protected:
   std::shared_ptr<HeldCore> core = std::make_shared<HeldCore>();
   QList<DraftView> list;
-  std::map<std::optional<QString>, CartMeta> metas{{kCounter, meta("Mona")}, {kT1, meta("T1 guests")}};
-  std::set<std::optional<QString>> withLines{kCounter};
+  QHash<CartPlace, CartMeta> metas{{kCounter, meta("Mona")}, {kT1, meta("T1 guests")}};
+  QSet<CartPlace> withLines{kCounter};
   QList<Toast> toasts;
   QStringList reloads;  // "cart:" + id ("counter"), "drafts", "floor", "shell"
   std::unique_ptr<HeldOrders> held = std::make_unique<HeldOrders>(core, hooks());
 
-  static QString nameOf(const std::optional<QString>& cart) { return cart.value_or(QStringLiteral("counter")); }
+  static QString nameOf(const CartPlace& cart) { return cart.isCounter() ? QStringLiteral("counter") : cart.table()->wire(); }
   QCoro::Task<> note(QString what) {
     reloads << what;
     co_return;
@@ -85,12 +86,9 @@ class HeldOrdersTest : public ::testing::Test {
     return HeldOrderHooks{
         [this](const QString& text, ChipTone tone, const QString& icon) { toasts << Toast{text, tone, icon}; },
         [this] { return list; },
-        [this](const std::optional<QString>& cart) {
-          const auto it = metas.find(cart);
-          return it == metas.end() ? meta("") : it->second;
-        },
-        [this](const std::optional<QString>& cart) { return withLines.count(cart) > 0; },
-        [this](const std::optional<QString>& cart) { return note(QStringLiteral("cart:") + nameOf(cart)); },
+        [this](const CartPlace& cart) { return metas.value(cart, meta("")); },
+        [this](const CartPlace& cart) { return withLines.contains(cart); },
+        [this](const CartPlace& cart) { return note(QStringLiteral("cart:") + nameOf(cart)); },
         [this] { return note(QStringLiteral("drafts")); },
         [this] { return note(QStringLiteral("floor")); },
         [this] { return note(QStringLiteral("shell")); }};
@@ -149,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeldOrdersTest, ParkingSendsTheCartsDetailsAndReloads) {
-  QList<std::optional<QString>> targets;
+  QList<std::optional<TableId>> targets;
   core->onHoldCartOnTable = [&](const auto& cart, const QString& name, const auto& draftId, const auto& startedAt,
                                 const auto& onTable) {
-    EXPECT_EQ(cart, kCounter);
+    EXPECT_EQ(cart, kCounter.cart());
     EXPECT_EQ(name, QStringLiteral("Mona"));
     EXPECT_EQ(draftId, std::nullopt);
     EXPECT_EQ(startedAt, kStarted);
@@ -169,12 +167,12 @@ TEST_F(HeldOrdersTest, ParkingSendsTheCartsDetailsAndReloads) {
   EXPECT_EQ(reloads, (QStringList{"cart:counter", "drafts", "floor"}));
 
   toasts.clear();
-  EXPECT_TRUE(done(held->holdOn(kCounter, QStringLiteral("tb-2"), QStringLiteral("T2"))));
+  EXPECT_TRUE(done(held->holdOn(kCounter, TableId(QStringLiteral("tb-2")), QStringLiteral("T2"))));
   EXPECT_EQ(toasts, (QList<Toast>{{"<drafts.on_table>", ChipTone::success, "checkmark.circle"}}));
   toasts.clear();
   EXPECT_TRUE(done(held->holdOn(kCounter, std::nullopt, std::nullopt)));
   EXPECT_TRUE(toasts.isEmpty());
-  EXPECT_EQ(targets, (QList<std::optional<QString>>{kCounter, kT1, QStringLiteral("tb-2"), std::nullopt}));
+  EXPECT_EQ(targets, (QList<std::optional<TableId>>{std::nullopt, kT1, TableId(QStringLiteral("tb-2")), std::nullopt}));
 }
 
 TEST_F(HeldOrdersTest, AnEmptyCartOrAFailedParkSendsOrReloadsNothing) {
@@ -224,7 +222,7 @@ TEST_F(HeldOrdersTest, OpeningParksTheCartInHandInExchange) {
   };
   core->onSwitchToDraft = [&](const auto& cart, const QString&, const auto& inHand, const auto& atTable,
                               const auto& approval) {
-    EXPECT_EQ(cart, kCounter);
+    EXPECT_EQ(cart, kCounter.cart());
     EXPECT_EQ(approval, std::nullopt);
     sentInHand = inHand;
     sentAtTable = atTable;
@@ -232,7 +230,7 @@ TEST_F(HeldOrdersTest, OpeningParksTheCartInHandInExchange) {
   };
   const auto opened = done(held->resume(QStringLiteral("drf-1"), kCounter, true));
   ASSERT_TRUE(opened.has_value());
-  EXPECT_EQ(opened->tableId, std::nullopt);
+  EXPECT_EQ(opened->place, kCounter);
   EXPECT_EQ(sentInHand, HeldParkInput(QStringLiteral("Mona"), std::nullopt, kStarted));
   EXPECT_EQ(sentAtTable, sentInHand);  // an order on no table opens into the counter cart
   // The cart it came from is the one it opened into: reloaded once.
@@ -248,7 +246,7 @@ TEST_F(HeldOrdersTest, OpeningParksTheCartInHandInExchange) {
   };
   const auto atTable = done(held->resume(QStringLiteral("drf-2"), kCounter, false));
   ASSERT_TRUE(atTable.has_value());
-  EXPECT_EQ(atTable->tableId, kT1);
+  EXPECT_EQ(atTable->place, CartPlace(kT1));
   EXPECT_EQ(sentInHand, std::nullopt);
   EXPECT_EQ(sentAtTable, HeldParkInput(QStringLiteral("T1 guests"), std::nullopt, kStarted));
   EXPECT_EQ(toasts, (QList<Toast>{{"<tables.taken>", ChipTone::warning, "table"}}));
@@ -333,18 +331,19 @@ TEST_F(HeldOrdersTest, RenameAndMove) {
   EXPECT_EQ(reloads, QStringList{QStringLiteral("drafts")});
 
   QList<std::optional<QString>> moves;
-  core->onAssignDraftTable = [&](const QString&, const std::optional<QString>& table) {
+  core->onAssignDraftTable = [&](const QString&, const std::optional<TableId>& tableSent) {
+    const std::optional<QString> table = test::wireOf(tableSent);
     if (table == QStringLiteral("tb-3")) throw KavroError::validation(QStringLiteral("table_id"), QStringLiteral("table is taken"));
     moves << table;
   };
   reloads.clear();
   EXPECT_FALSE(done(held->assignTable(QStringLiteral("drf-1"), kT1, QStringLiteral("T1"))));  // already there
   EXPECT_TRUE(moves.isEmpty());
-  EXPECT_TRUE(done(held->assignTable(QStringLiteral("drf-1"), QStringLiteral("tb-2"), QStringLiteral("T2"))));
+  EXPECT_TRUE(done(held->assignTable(QStringLiteral("drf-1"), TableId(QStringLiteral("tb-2")), QStringLiteral("T2"))));
   EXPECT_EQ(toasts, (QList<Toast>{{"<drafts.on_table>", ChipTone::success, "checkmark.circle"}}));
   EXPECT_TRUE(done(held->assignTable(QStringLiteral("drf-1"), std::nullopt, std::nullopt)));
   EXPECT_EQ(toasts.size(), 1);
-  EXPECT_FALSE(done(held->assignTable(QStringLiteral("drf-1"), QStringLiteral("tb-3"), QStringLiteral("T3"))));
+  EXPECT_FALSE(done(held->assignTable(QStringLiteral("drf-1"), TableId(QStringLiteral("tb-3")), QStringLiteral("T3"))));
   EXPECT_EQ(toasts.last(), (Toast{"<err.table_taken>", ChipTone::warning, "table"}));
   EXPECT_EQ(moves, (QList<std::optional<QString>>{QStringLiteral("tb-2"), std::nullopt}));
   EXPECT_EQ(reloads, (QStringList{"drafts", "floor", "drafts", "floor"}));

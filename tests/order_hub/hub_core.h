@@ -24,9 +24,17 @@
 #include "test_support/fake_core.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "test_support/sync_status.h"
+#include "test_support/wire_of.h"
 #include "toolkit/async.h"
 
 namespace kavro::test {
+
+// A table's id from a test's text, none staying none.
+inline std::optional<TableId> tableOf(const std::optional<QString>& table) {
+  return table ? std::optional(TableId(*table)) : std::nullopt;
+}
+// A cart's place from a test's text: none is the counter's.
+inline CartPlace placeOf(const std::optional<QString>& table) { return CartPlace::at(tableOf(table)); }
 
 inline SessionSnapshot hubSession(const QString& userId) {
   return SessionSnapshot({.userId = userId,
@@ -55,7 +63,7 @@ inline MenuItemView menuItem(const QString& id, qint64 price = 1400) {
 inline TicketView ticket(const QString& id, const QString& status = QStringLiteral("open"),
                          std::optional<QString> tableId = std::nullopt, std::optional<qint32> covers = std::nullopt) {
   return TicketView({.id = TicketId(id),
-                     .tableId = std::move(tableId),
+                     .tableId = tableOf(tableId),
                      .status = status,
                      .ready = status == QLatin1String("ready"),
                      .covers = covers,
@@ -70,7 +78,7 @@ inline DraftView draft(const QString& id) {
 
 inline FloorTableStateView floorTable(const QString& id, const QString& label,
                                       std::optional<qint32> covers = std::nullopt) {
-  return FloorTableStateView({.id = id,
+  return FloorTableStateView({.id = TableId(id),
                               .label = label,
                               .seats = 4,
                               .shape = QStringLiteral("square"),
@@ -166,7 +174,7 @@ class HubCore : public FakeKavroBridge {
     return answer<QList<BookingView>>(QStringLiteral("listArrivals"), [this] { return arrivals; });
   }
   QCoro::Task<void> refreshFloor() override { return done(QStringLiteral("refreshFloor")); }
-  QCoro::Task<TableHistoryView> tableHistory(const QString& tableId) override {
+  QCoro::Task<TableHistoryView> tableHistory(const TableId& tableId) override {
     return answer<TableHistoryView>(QStringLiteral("tableHistory"), [this, tableId] { return onTableHistory(tableId); });
   }
   QCoro::Task<bool> refreshConnectivity() override {

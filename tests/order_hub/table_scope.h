@@ -10,17 +10,18 @@
 
 #include "order_hub/floor_state.h"
 #include "order_hub/hub_core.h"
+#include "test_support/wire_of.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro::test {
 
 const KavroError kRefused = KavroError::validation(QStringLiteral("table"), QStringLiteral("table is busy"));
 
-inline FloorTableStateView tableWith(const QString& id, std::optional<qint32> covers = std::nullopt,
+inline FloorTableStateView tableWith(const TableId& id, std::optional<qint32> covers = std::nullopt,
                               std::optional<QString> bookingId = std::nullopt,
                               std::optional<QString> bookingName = std::nullopt) {
   return FloorTableStateView({.id = id,
-                              .label = QStringLiteral("Table ") + id,
+                              .label = QStringLiteral("Table ") + id.wire(),
                               .seats = 4,
                               .shape = QStringLiteral("square"),
                               .status = QStringLiteral("free"),
@@ -31,7 +32,7 @@ inline FloorTableStateView tableWith(const QString& id, std::optional<qint32> co
                               .covers = covers});
 }
 
-inline BookingView bookingOf(const QString& id, qint32 party, const QString& guest, QStringList tableIds = {},
+inline BookingView bookingOf(const QString& id, qint32 party, const QString& guest, QList<TableId> tableIds = {},
                       QStringList tableLabels = {}) {
   return BookingView({.id = id,
                       .code = id,
@@ -55,10 +56,11 @@ struct TableScope : HubScope {
   bool voidAnswer = true;
 
   CartMeta meta(const QString& key) const { return metas.value(key, kBlankMeta); }
-  static QString keyOf(const std::optional<QString>& id) { return id.value_or(QString()); }
+  CartMeta meta(const TableId& table) const { return meta(table.wire()); }
+  static QString keyOf(const std::optional<CartId>& id) { return id ? id->wire() : QString(); }
 
   TableScope() {
-    core->floor = FloorLayoutView({}, {tableWith(QStringLiteral("T1")), tableWith(QStringLiteral("T2"))});
+    core->floor = FloorLayoutView({}, {tableWith(TableId(QStringLiteral("T1"))), tableWith(TableId(QStringLiteral("T2")))});
     core->onCartLines = [this](const auto& id) { return lines.value(keyOf(id)); };
     core->onCartTotals = [](const auto&) { return CartTotals({}); };
     core->onCartMeta = [this](const auto& id) { return metas.value(keyOf(id), kBlankMeta); };
@@ -71,22 +73,34 @@ struct TableScope : HubScope {
       core->calls << QStringLiteral("cartClear ") + keyOf(id);
       lines.remove(keyOf(id));
     };
-    core->onSeatTable = [this](const QString& id, const std::optional<qint32>& covers) {
+    core->onSeatTable = [this](const TableId& idSent, const std::optional<qint32>& covers) {
+      const QString id = idSent.wire();
       core->calls << QStringLiteral("seatTable %1 %2").arg(id).arg(covers.value_or(-1));
     };
-    core->onSeatBooking = [this](const QString& id, const std::optional<QString>& table) {
+    core->onSeatBooking = [this](const QString& id, const std::optional<TableId>& tableSent) {
+      const std::optional<QString> table = test::wireOf(tableSent);
       core->calls << QStringLiteral("seatBooking ") + id + QLatin1Char(' ') + table.value_or(QStringLiteral("-"));
     };
     core->onNoShowBooking = [this](const QString& id) { core->calls << QStringLiteral("noShow ") + id; };
-    core->onUnseatTable = [this](const QString& id) { core->calls << QStringLiteral("unseat ") + id; };
-    core->onSwapFloorTables = [this](const QString& from, const QString& to) {
+    core->onUnseatTable = [this](const TableId& idSent) {
+      const QString id = idSent.wire();
+      core->calls << QStringLiteral("unseat ") + id;
+    };
+    core->onSwapFloorTables = [this](const TableId& fromSent, const TableId& toSent) {
+      const QString from = fromSent.wire();
+      const QString to = toSent.wire();
       core->calls << QStringLiteral("swap ") + from + QLatin1Char(' ') + to;
     };
-    core->onClearTable = [this](const QString& id) { core->calls << QStringLiteral("clearTable ") + id; };
-    core->onFulfillTransfer = [this](const QString& entry, const QString& table) {
+    core->onClearTable = [this](const TableId& idSent) {
+      const QString id = idSent.wire();
+      core->calls << QStringLiteral("clearTable ") + id;
+    };
+    core->onFulfillTransfer = [this](const QString& entry, const TableId& tableSent) {
+      const QString table = tableSent.wire();
       core->calls << QStringLiteral("fulfill ") + entry + QLatin1Char(' ') + table;
     };
-    core->onMirrorTableStatus = [this](const QString& id, const QString& status) {
+    core->onMirrorTableStatus = [this](const TableId& idSent, const QString& status) {
+      const QString id = idSent.wire();
       core->calls << QStringLiteral("mirror ") + id + QLatin1Char(' ') + status;
     };
     core->onVoidTicket = [this](const TicketId& id, const std::optional<QString>&) {
@@ -110,7 +124,7 @@ struct TableScope : HubScope {
   }
 };
 
-const QString kT1 = QStringLiteral("T1");
-const QString kT2 = QStringLiteral("T2");
+const TableId kT1{QStringLiteral("T1")};
+const TableId kT2{QStringLiteral("T2")};
 
 }  // namespace kavro::test

@@ -16,7 +16,7 @@ using namespace test;
 
 struct VoidRow {
   const char* name;
-  std::optional<QString> tableId;
+  std::optional<TableId> tableId;
   bool answer;
   QStringList calls;  // up to the reloads
   std::optional<ChipTone> toast;
@@ -27,7 +27,7 @@ class TicketVoids : public ::testing::TestWithParam<VoidRow> {};
 TEST_P(TicketVoids, TheTableIsFreedOnlyWhenTheCoreVoided) {
   const VoidRow& row = GetParam();
   TableScope scope;
-  scope.core->tickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId)};
+  scope.core->tickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), test::wireOf(row.tableId))};
   scope.loaded();
   TicketsNotifier& bills = scope.tickets();
   auto read = bills.loadOpenTickets();
@@ -55,12 +55,12 @@ TEST(Tables, ANewBillClearsTheCounterCartsTicketAndEarlierCustomer) {
   OrderNotifier& hub = scope.hub();
   scope.metas.insert(QString(),
                      CartMeta({.name = QStringLiteral("Omar"), .customerId = QStringLiteral("c-1")}));
-  hub.cartOf(std::nullopt).selectTicket(TicketId(QStringLiteral("t1")));
+  hub.cartOf(CartPlace::counter()).selectTicket(TicketId(QStringLiteral("t1")));
   auto bill = scope.tickets().startNewBill(QStringLiteral(" Lina "), std::nullopt);
   scope.run(bill);
   EXPECT_EQ(scope.meta(QString()).name(), QStringLiteral("Lina"));
   EXPECT_EQ(scope.meta(QString()).customerId(), std::nullopt);
-  EXPECT_EQ(scope.container.read(cartProvider(std::nullopt)).activeTicketId, std::nullopt);
+  EXPECT_EQ(scope.container.read(cartProvider(CartPlace::counter())).activeTicketId, std::nullopt);
 }
 
 }  // namespace

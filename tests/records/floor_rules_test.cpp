@@ -97,7 +97,7 @@ struct Table {
   }
 
   FloorTableStateView view() const {
-    return FloorTableStateView({.id = QStringLiteral("tb-1"),
+    return FloorTableStateView({.id = TableId(QStringLiteral("tb-1")),
                                 .sectionId = QStringLiteral("sec-1"),
                                 .label = QStringLiteral("T1"),
                                 .seats = 4,
@@ -129,7 +129,7 @@ TicketView ticket(const char* status, bool ready = false, std::optional<qint32> 
                   const char* openedAt = "2026-12-14T09:00:00Z", const char* tableId = "tb-1") {
   return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B-0001"),
-                     .tableId = QString::fromLatin1(tableId),
+                     .tableId = TableId(QString::fromLatin1(tableId)),
                      .status = QString::fromLatin1(status),
                      .ready = ready,
                      .covers = covers,
@@ -252,10 +252,10 @@ TEST(LiveTicket, FirstLiveTicketOnTheTable) {
   TicketView closed = ticket("closed");
   TicketView other = ticket("open", false, 2, "2026-12-14T08:00:00Z", "tb-2");
   TicketView live = ticket("queued", false, 5);
-  const std::optional<TicketView> found = liveTicketOf(QStringLiteral("tb-1"), {closed, other, live, ticket("open")});
+  const std::optional<TicketView> found = liveTicketOf(TableId(QStringLiteral("tb-1")), {closed, other, live, ticket("open")});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->covers(), 5);
-  EXPECT_EQ(liveTicketOf(QStringLiteral("tb-1"), {closed}), std::nullopt);
+  EXPECT_EQ(liveTicketOf(TableId(QStringLiteral("tb-1")), {closed}), std::nullopt);
 }
 
 TEST(OccupiedTime, FirstNonEmptyStampDecidesAndTheFutureCountsAsZero) {
@@ -366,12 +366,12 @@ TEST(FireTicket, NameUnlessAClockTimeAndCoversByPrecedence) {
                        .guestName = QStringLiteral("Hind"),
                        .covers = 6,
                        .customerId = QStringLiteral("cu-1")});
-  FireTicketArgs args = fireTicketArgs(QStringLiteral("tb-1"), meta, std::nullopt, std::nullopt);
-  EXPECT_EQ(args, (FireTicketArgs{text("tb-1"), text("Hind"), std::nullopt, 6, text("bk-1"), text("cu-1")}));
-  EXPECT_EQ(fireTicketArgs(std::nullopt, meta, std::nullopt, 3).covers, 3);
-  EXPECT_EQ(fireTicketArgs(std::nullopt, meta, 2, 3).covers, 2);
+  FireTicketArgs args = fireTicketArgs(TableId(QStringLiteral("tb-1")), meta, std::nullopt, std::nullopt);
+  EXPECT_EQ(args, (FireTicketArgs{TableId(QStringLiteral("tb-1")), text("Hind"), std::nullopt, 6, text("bk-1"), text("cu-1")}));
+  EXPECT_EQ(fireTicketArgs(CartPlace::counter(), meta, std::nullopt, 3).covers, 3);
+  EXPECT_EQ(fireTicketArgs(CartPlace::counter(), meta, 2, 3).covers, 2);
   const CartMeta named({.name = QStringLiteral("  Omar "), .guestName = QStringLiteral("Hind")});
-  args = fireTicketArgs(std::nullopt, named, std::nullopt, std::nullopt);
+  args = fireTicketArgs(CartPlace::counter(), named, std::nullopt, std::nullopt);
   EXPECT_EQ(args.guestName, text("Omar"));
   EXPECT_EQ(args.covers, std::nullopt);
   EXPECT_EQ(args.note, std::nullopt);

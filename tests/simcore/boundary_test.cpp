@@ -109,7 +109,7 @@ class Texts : public test::SimcoreTellerFixture, public testing::WithParamInterf
 
 TEST_P(Texts, AStoredNoteIsBoundedAndWhole) {
   const TextCase& c = GetParam();
-  const OptText cart = QStringLiteral("tb-1");
+  const std::optional<CartId> cart = CartId(QStringLiteral("tb-1"));
   settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
   if (*c.field) {
     const KavroError error = failure(core->cartSetNote(cart, c.note));
@@ -183,7 +183,7 @@ class RefusedText : public test::SimcoreTellerFixture, public testing::WithParam
 
 TEST_P(RefusedText, ReachesAPersonAsASentenceInTheirLanguage) {
   const RefusedTextCase& c = GetParam();
-  const OptText cart = QStringLiteral("tb-1");
+  const std::optional<CartId> cart = CartId(QStringLiteral("tb-1"));
   settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
   core->setLocale(QString::fromLatin1(c.language));
   const KavroError error = failure(core->cartSetNote(cart, c.note));
@@ -219,7 +219,7 @@ struct RecordCase {
 class RecordFields : public test::SimcoreTellerFixture, public testing::WithParamInterface<RecordCase> {};
 
 TEST_P(RecordFields, AreBoundedLikeArguments) {
-  const OptText cart = QStringLiteral("tb-1");
+  const std::optional<CartId> cart = CartId(QStringLiteral("tb-1"));
   settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
   const KavroError error = failure(core->checkout(cart, GetParam().input()));
   ASSERT_NE(error.asValidation(), nullptr) << error.toString().toStdString();

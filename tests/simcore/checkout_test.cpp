@@ -15,7 +15,7 @@
 namespace kavro {
 namespace {
 
-const std::optional<QString> kCounter;
+const std::optional<CartId> kCounter;
 const QString kKarak = QStringLiteral("it-karak");          // 700
 const QString kCroissant = QStringLiteral("it-croissant");  // 900
 const MethodId kCash{QStringLiteral("cash")};

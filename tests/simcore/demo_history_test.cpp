@@ -40,7 +40,7 @@ class DemoHistory : public test::SimcoreFixture {
   }
   std::optional<TicketView> billOn(const std::optional<QString>& tableId) {
     for (const TicketView& t : settled(core->listOpenTickets()))
-      if (t.tableId() == tableId) return t;
+      if ((t.tableId() ? std::optional(t.tableId()->wire()) : std::nullopt) == tableId) return t;
     return std::nullopt;
   }
 };
@@ -154,11 +154,11 @@ TEST_F(DemoHistory, TablesHaveBillsHeldOrdersAndPastSittings) {
 
   QMap<QString, bool> lockedByTable;
   for (const DraftView& d : settled(core->listDrafts()))
-    if (d.tableId()) lockedByTable.insert(*d.tableId(), d.locked());
+    if (d.tableId()) lockedByTable.insert(d.tableId()->wire(), d.locked());
   EXPECT_EQ(lockedByTable.value(QStringLiteral("tb-6"), true), false);
   EXPECT_EQ(lockedByTable.value(QStringLiteral("tb-8"), false), true);
 
-  const TableHistoryView history = settled(core->tableHistory(QStringLiteral("tb-1")));
+  const TableHistoryView history = settled(core->tableHistory(TableId(QStringLiteral("tb-1"))));
   QMap<QString, int> byStatus;
   bool named = false, unnamed = false;
   for (const TableSittingView& s : history.sittings()) {
@@ -286,7 +286,7 @@ TEST_P(DemoDay, SalesAndTillsFallOnTheTwoDaysBeforeAndThisMorning) {
     if (!got.hasMore()) break;
   }
   EXPECT_GE(soldToday, 5);
-  const TableHistoryView history = settled(core->tableHistory(QStringLiteral("tb-1")));
+  const TableHistoryView history = settled(core->tableHistory(TableId(QStringLiteral("tb-1"))));
   for (const TableSittingView& s : history.sittings())
     EXPECT_GE(branchDay(stamp(s.startedAt())), -2);
 }
@@ -312,7 +312,7 @@ TEST_P(DemoDay, BookingsComeLaterAndTheWaitlistJustJoined) {
   // The party of the booking seated before the device was set up sat down 25 minutes before.
   const FloorLayoutView floor = settled(core->floorLayout());
   for (const FloorTableStateView& t : floor.tables())
-    if (t.id() == QLatin1String("tb-10")) {
+    if (t.id() == TableId(QStringLiteral("tb-10"))) {
       ASSERT_TRUE(t.seatedAt());
       EXPECT_EQ(stamp(*t.seatedAt()).secsTo(now), 25 * 60);
     }

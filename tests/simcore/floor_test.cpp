@@ -3,6 +3,7 @@
 // need the right, the waitlist and the bookings, and the table's history.
 #include <gtest/gtest.h>
 
+#include "records/cart_place.h"
 #include "records/cart_rules.h"
 #include "records/floor_rules.h"
 #include "core_bridge/generated/api/all.h"
@@ -18,10 +19,10 @@
 namespace kavro {
 namespace {
 
-const QString kT1 = QStringLiteral("tb-1");
-const QString kT2 = QStringLiteral("tb-2");
-const QString kT3 = QStringLiteral("tb-3");
-const QString kT4 = QStringLiteral("tb-4");
+const TableId kT1{QStringLiteral("tb-1")};
+const TableId kT2{QStringLiteral("tb-2")};
+const TableId kT3{QStringLiteral("tb-3")};
+const TableId kT4{QStringLiteral("tb-4")};
 const QString kKarak = QStringLiteral("it-karak");          // 700
 const QString kCroissant = QStringLiteral("it-croissant");  // 900
 const QString kTill = QStringLiteral("till-stf-teller-01");
@@ -39,23 +40,23 @@ class SimcoreFloor : public test::SimcoreTellerFixture {
     SimcoreTellerFixture::TearDown();
   }
 
-  void add(const QString& tableId, const QString& itemId) {
-    settled(core->cartAdd(std::optional<QString>(tableId), itemId, QString(), 1));
+  void add(const TableId& tableId, const QString& itemId) {
+    settled(core->cartAdd(CartPlace(tableId).cart(), itemId, QString(), 1));
   }
-  FloorTableStateView table(const QString& id) {
+  FloorTableStateView table(const TableId& id) {
     const FloorLayoutView layout = settled(core->floorLayout());
     for (const FloorTableStateView& t : layout.tables())
       if (t.id() == id) return t;
-    ADD_FAILURE() << "no table " << id.toStdString();
+    ADD_FAILURE() << "no table " << id.wire().toStdString();
     return layout.tables().first();
   }
   QList<TicketView> tickets() { return settled(core->listOpenTickets()); }
-  std::optional<TicketView> ticketOn(const QString& tableId) { return floor::liveTicketOf(tableId, tickets()); }
-  floor::FloorUrgency reading(const QString& tableId) {
+  std::optional<TicketView> ticketOn(const TableId& tableId) { return floor::liveTicketOf(tableId, tickets()); }
+  floor::FloorUrgency reading(const TableId& tableId) {
     return floor::urgencyOf(table(tableId), ticketOn(tableId), std::chrono::system_clock::now());
   }
   // Fires the table's cart as a new bill; its id.
-  TicketId fire(const QString& tableId, std::optional<qint32> covers = std::nullopt) {
+  TicketId fire(const TableId& tableId, std::optional<qint32> covers = std::nullopt) {
     const TicketFiredView fired = settled(
         core->fireTicket(tableId, QStringLiteral(" Hind "), std::nullopt, covers, std::nullopt, std::nullopt));
     return fired.ticketId();
@@ -109,7 +110,7 @@ TEST_F(SimcoreFloor, ATablesLifeFromSeatingThroughTwoRoundsToTheSettledBillAndCl
   add(kT3, kKarak);
   add(kT3, kCroissant);
   const TicketId ticketId = fire(kT3);
-  EXPECT_TRUE(settled(core->cartLines(kT3)).isEmpty());
+  EXPECT_TRUE(settled(core->cartLines(CartPlace(kT3).cart())).isEmpty());
   add(kT3, kKarak);
   const TicketFiredView second = settled(core->addTicketRound(kT3, ticketId));
   EXPECT_FALSE(second.queued());
@@ -257,14 +258,14 @@ TEST_F(SimcoreFloor, ASwapExchangesThePartiesAndRefusesWhatCannotMove) {
   holdBookingNow(QStringLiteral("bk-1"));
   const struct {
     const char* name;
-    QString from;
-    QString to;
+    TableId from;
+    TableId to;
     const char* key;
   } refusals[] = {{"same table", kT1, kT1, "err.move_same"},
                   {"needs clearing", kT1, kT3, "err.move_dirty"},
                   {"from a table that needs clearing", kT3, kT1, "err.move_dirty"},
                   {"held for a booking", kT1, kT4, "err.move_booked"},
-                  {"both empty", QStringLiteral("tb-6"), QStringLiteral("tb-5"), "err.move_both_empty"}};
+                  {"both empty", TableId(QStringLiteral("tb-6")), TableId(QStringLiteral("tb-5")), "err.move_both_empty"}};
   for (const auto& r : refusals)
     EXPECT_EQ(human(failure(core->swapFloorTables(r.from, r.to))), trKey(*core, r.key)) << r.name;
   EXPECT_EQ(ticketOn(kT1)->id(), ticketId);
@@ -273,7 +274,7 @@ TEST_F(SimcoreFloor, ASwapExchangesThePartiesAndRefusesWhatCannotMove) {
 TEST_F(SimcoreFloor, SeatingATakenTableIsRefused) {
   settled(core->seatTable(kT1, 2));
   EXPECT_EQ(human(failure(core->seatTable(kT1, 2))), trKey(*core, "err.table_taken"));
-  EXPECT_EQ(failure(core->seatTable(QStringLiteral("tb-none"), 2)).tag(), KavroError::Tag::validation);
+  EXPECT_EQ(failure(core->seatTable(TableId(QStringLiteral("tb-none")), 2)).tag(), KavroError::Tag::validation);
   settled(core->unseatTable(kT1));
   EXPECT_EQ(reading(kT1), floor::FloorUrgency::free);
 }
@@ -317,10 +318,10 @@ TEST_F(SimcoreFloor, BookingsArriveAreSeatedOrMarkedNoShow) {
   ASSERT_EQ(ids, (QStringList{QStringLiteral("bk-4"), QStringLiteral("bk-5"), QStringLiteral("bk-1"),
                               QStringLiteral("bk-2"), QStringLiteral("bk-3")}));
   EXPECT_EQ(arrivals[2].guestName(), QStringLiteral("Hind Al-Qahtani"));
-  EXPECT_EQ(arrivals[2].tableIds(), QStringList{kT4});
+  EXPECT_EQ(arrivals[2].tableIds(), QList<TableId>{kT4});
   EXPECT_EQ(arrivals[2].tableLabels(), QStringList{QStringLiteral("T4")});
-  EXPECT_EQ(reading(QStringLiteral("tb-9")), floor::FloorUrgency::reserved) << "the due booking holds its table";
-  EXPECT_EQ(reading(QStringLiteral("tb-10")), floor::FloorUrgency::seated) << "the seated booking's party is there";
+  EXPECT_EQ(reading(TableId(QStringLiteral("tb-9"))), floor::FloorUrgency::reserved) << "the due booking holds its table";
+  EXPECT_EQ(reading(TableId(QStringLiteral("tb-10"))), floor::FloorUrgency::seated) << "the seated booking's party is there";
 
   // The booked table is held from half an hour before the booking.
   const FloorTableStateView t4 = table(kT4);
@@ -340,7 +341,7 @@ TEST_F(SimcoreFloor, BookingsArriveAreSeatedOrMarkedNoShow) {
   settled(core->noShowBooking(QStringLiteral("bk-2")));
   EXPECT_EQ(settled(core->listArrivals()).size(), 2) << "the two relative to now are left";
   EXPECT_EQ(failure(core->noShowBooking(QStringLiteral("bk-2"))).tag(), KavroError::Tag::validation);
-  EXPECT_EQ(table(QStringLiteral("tb-7")).bookingId(), std::nullopt);
+  EXPECT_EQ(table(TableId(QStringLiteral("tb-7"))).bookingId(), std::nullopt);
 }
 
 TEST_F(SimcoreFloor, AWaitingPartyIsSeatedAtTheTablePickedOrCancelled) {
@@ -348,9 +349,9 @@ TEST_F(SimcoreFloor, AWaitingPartyIsSeatedAtTheTablePickedOrCancelled) {
   ASSERT_EQ(queue.size(), 2);
   EXPECT_EQ(queue[0].wishSectionName(), QStringLiteral("Terrace"));
   EXPECT_EQ(queue[1].wishTableLabel(), QStringLiteral("B2"));
-  settled(core->fulfillTransfer(queue[0].id(), QStringLiteral("tb-8")));
-  EXPECT_EQ(table(QStringLiteral("tb-8")).covers(), 3);
-  EXPECT_EQ(table(QStringLiteral("tb-8")).partyName(), QStringLiteral("Nasser"));
+  settled(core->fulfillTransfer(queue[0].id(), TableId(QStringLiteral("tb-8"))));
+  EXPECT_EQ(table(TableId(QStringLiteral("tb-8"))).covers(), 3);
+  EXPECT_EQ(table(TableId(QStringLiteral("tb-8"))).partyName(), QStringLiteral("Nasser"));
   EXPECT_EQ(settled(core->listTransferQueue()).size(), 1);
   EXPECT_EQ(failure(core->cancelTransfer(queue[0].id())).tag(), KavroError::Tag::validation);
 }

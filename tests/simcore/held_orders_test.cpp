@@ -7,6 +7,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/kavro_error_message.h"
+#include "records/cart_place.h"
 #include "simcore/session_core.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
@@ -14,21 +15,21 @@
 namespace kavro {
 namespace {
 
-const std::optional<QString> kCounter;
-const std::optional<QString> kTable1 = QStringLiteral("tb-1");
-const std::optional<QString> kTable2 = QStringLiteral("tb-2");
+const CartPlace kCounter = CartPlace::counter();
+const TableId kTable1{QStringLiteral("tb-1")};
+const TableId kTable2{QStringLiteral("tb-2")};
 const QString kKarak = QStringLiteral("it-karak");
 const QString kWater = QStringLiteral("it-water");
 const QString kStarted = QStringLiteral("2026-12-14T09:00:00Z");
 
 class SimcoreHeldOrders : public test::SimcoreTellerFixture {
  protected:
-  void add(const QString& itemId, const std::optional<QString>& cart = kCounter) {
-    settled(core->cartAdd(cart, itemId, QString(), 0));
+  void add(const QString& itemId, const CartPlace& cart = kCounter) {
+    settled(core->cartAdd(cart.cart(), itemId, QString(), 0));
   }
-  QStringList itemsIn(const std::optional<QString>& cart) {
+  QStringList itemsIn(const CartPlace& cart) {
     QStringList out;
-    for (const CartLineView& line : settled(core->cartLines(cart))) out << line.itemId();
+    for (const CartLineView& line : settled(core->cartLines(cart.cart()))) out << line.itemId();
     return out;
   }
   QList<DraftView> drafts() { return settled(core->listDrafts()); }
@@ -38,9 +39,9 @@ class SimcoreHeldOrders : public test::SimcoreTellerFixture {
     return all.value(0, DraftView({}));
   }
   // Parks one karak from the counter (on the strip or a table) under the name, and answers its id.
-  QString parkKarak(const std::optional<QString>& onTable = std::nullopt, const QString& name = QStringLiteral("Ali")) {
+  QString parkKarak(const std::optional<TableId>& onTable = std::nullopt, const QString& name = QStringLiteral("Ali")) {
     add(kKarak);
-    EXPECT_FALSE(settled(core->holdCartOnTable(kCounter, QLatin1Char(' ') + name + QLatin1Char(' '), std::nullopt,
+    EXPECT_FALSE(settled(core->holdCartOnTable(kCounter.cart(), QLatin1Char(' ') + name + QLatin1Char(' '), std::nullopt,
                                                kStarted, onTable)));
     for (const DraftView& d : drafts())
       if (d.name() == name) return d.id();
@@ -60,13 +61,13 @@ class SimcoreHeldOrders : public test::SimcoreTellerFixture {
 
 TEST_F(SimcoreHeldOrders, ParkOpenInExchangeAndComplete) {
   // The order note and discount travel with the held order.
-  settled(core->cartSetNote(kCounter, QStringLiteral("no sugar")));
-  settled(core->applyDiscount(kCounter, QStringLiteral("preset"), QStringLiteral("disc-regular"), std::nullopt,
+  settled(core->cartSetNote(kCounter.cart(), QStringLiteral("no sugar")));
+  settled(core->applyDiscount(kCounter.cart(), QStringLiteral("preset"), QStringLiteral("disc-regular"), std::nullopt,
                               std::nullopt, std::nullopt));
   const QString ali = parkKarak();
-  EXPECT_EQ(settled(core->cartDiscountId(kCounter)), std::nullopt);
+  EXPECT_EQ(settled(core->cartDiscountId(kCounter.cart())), std::nullopt);
   EXPECT_TRUE(itemsIn(kCounter).isEmpty());
-  EXPECT_EQ(settled(core->cartMeta(kCounter)).name(), QString());
+  EXPECT_EQ(settled(core->cartMeta(kCounter.cart())).name(), QString());
   const DraftView held = only();
   EXPECT_EQ(held.itemCount(), 1);
   EXPECT_EQ(held.startedAt(), kStarted);
@@ -76,27 +77,27 @@ TEST_F(SimcoreHeldOrders, ParkOpenInExchangeAndComplete) {
 
   // The cart in hand is parked in exchange; the held order opens into it.
   add(kWater);
-  settled(core->cartSetMeta(kCounter, settled(core->cartMeta(kCounter)).withName(QStringLiteral("Mona"))));
-  const CartMeta inHand = settled(core->cartMeta(kCounter));
+  settled(core->cartSetMeta(kCounter.cart(), settled(core->cartMeta(kCounter.cart())).withName(QStringLiteral("Mona"))));
+  const CartMeta inHand = settled(core->cartMeta(kCounter.cart()));
   const DraftSwitchView opened =
-      settled(core->switchToDraft(kCounter, ali, parkOf(inHand), parkOf(inHand), std::nullopt));
+      settled(core->switchToDraft(kCounter.cart(), ali, parkOf(inHand), parkOf(inHand), std::nullopt));
   EXPECT_FALSE(opened.tableTaken());
   EXPECT_EQ(opened.tableId(), std::nullopt);
   EXPECT_EQ(itemsIn(kCounter), QStringList{kKarak});
-  const CartMeta meta = settled(core->cartMeta(kCounter));
+  const CartMeta meta = settled(core->cartMeta(kCounter.cart()));
   EXPECT_EQ(meta.draftId(), ali);
   EXPECT_EQ(meta.name(), QStringLiteral("Ali"));
   EXPECT_EQ(meta.startedAt(), kStarted);
-  EXPECT_EQ(settled(core->cartNote(kCounter)), QStringLiteral("no sugar"));
-  EXPECT_EQ(settled(core->cartDiscountId(kCounter)), QStringLiteral("disc-regular"));
+  EXPECT_EQ(settled(core->cartNote(kCounter.cart())), QStringLiteral("no sugar"));
+  EXPECT_EQ(settled(core->cartDiscountId(kCounter.cart())), QStringLiteral("disc-regular"));
   QStringList names;
   for (const DraftView& d : drafts()) names << d.name();
   EXPECT_EQ(names, (QStringList{QStringLiteral("Ali"), QStringLiteral("Mona")}));
 
   // Parking it again keeps its id; completing it after the charge removes it, once.
-  EXPECT_FALSE(settled(core->holdCartOnTable(kCounter, meta.name(), meta.draftId(), meta.startedAt(), std::nullopt)));
+  EXPECT_FALSE(settled(core->holdCartOnTable(kCounter.cart(), meta.name(), meta.draftId(), meta.startedAt(), std::nullopt)));
   EXPECT_EQ(drafts().size(), 2);
-  settled(core->switchToDraft(kCounter, ali, std::nullopt, parkOf(settled(core->cartMeta(kCounter))), std::nullopt));
+  settled(core->switchToDraft(kCounter.cart(), ali, std::nullopt, parkOf(settled(core->cartMeta(kCounter.cart()))), std::nullopt));
   settled(core->completeDraft(ali, std::nullopt));
   ASSERT_EQ(drafts().size(), 1);
   EXPECT_EQ(drafts().first().name(), QStringLiteral("Mona"));
@@ -113,7 +114,7 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
 
   // The table is taken: nothing is parked, the cart keeps its line.
   add(kWater);
-  EXPECT_TRUE(settled(core->holdCartOnTable(kCounter, QString(), std::nullopt, std::nullopt, kTable1)));
+  EXPECT_TRUE(settled(core->holdCartOnTable(kCounter.cart(), QString(), std::nullopt, std::nullopt, kTable1)));
   EXPECT_EQ(itemsIn(kCounter), QStringList{kWater});
   EXPECT_EQ(drafts().size(), 1);
 
@@ -121,7 +122,7 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
   // table's cart held meanwhile is parked on the table in exchange.
   add(kWater, kTable1);
   const DraftSwitchView opened = settled(
-      core->switchToDraft(kCounter, ali, std::nullopt, parkOf(settled(core->cartMeta(kTable1))), std::nullopt));
+      core->switchToDraft(kCounter.cart(), ali, std::nullopt, parkOf(settled(core->cartMeta(CartPlace(kTable1).cart()))), std::nullopt));
   EXPECT_EQ(opened.tableId(), kTable1);
   EXPECT_EQ(itemsIn(kTable1), QStringList{kKarak});
   EXPECT_EQ(itemsIn(kCounter), QStringList{kWater});
@@ -130,7 +131,7 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
   EXPECT_EQ(drafts().last().itemCount(), 1);
 
   // The table's own cart may still be parked on it.
-  EXPECT_FALSE(settled(core->holdCartOnTable(kTable1, QStringLiteral("Ali"), ali, kStarted, kTable1)));
+  EXPECT_FALSE(settled(core->holdCartOnTable(CartPlace(kTable1).cart(), QStringLiteral("Ali"), ali, kStarted, kTable1)));
   EXPECT_TRUE(itemsIn(kTable1).isEmpty());
   EXPECT_EQ(drafts().size(), 2);
 
@@ -139,7 +140,7 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
                          "INSERT INTO tickets (id, table_id, status, opened_at) VALUES ('tk-1', 'tb-1', 'open', ?)");
   bill.bind(1, kStarted.toStdString());
   bill.exec();
-  const DraftSwitchView taken = settled(core->switchToDraft(kCounter, ali, std::nullopt, std::nullopt, std::nullopt));
+  const DraftSwitchView taken = settled(core->switchToDraft(kCounter.cart(), ali, std::nullopt, std::nullopt, std::nullopt));
   EXPECT_TRUE(taken.tableTaken());
   EXPECT_TRUE(itemsIn(kTable1).isEmpty());
   EXPECT_EQ(drafts().size(), 2);
@@ -158,24 +159,24 @@ TEST_F(SimcoreHeldOrders, RenameAndMove) {
   EXPECT_EQ(human(taken), core->tr(QStringLiteral("err.table_taken")));
   settled(core->assignDraftTable(ali, std::nullopt));
   EXPECT_EQ(only().tableId(), std::nullopt);
-  EXPECT_EQ(failure(core->assignDraftTable(ali, QStringLiteral("tb-none"))).asValidation()->field,
+  EXPECT_EQ(failure(core->assignDraftTable(ali, TableId(QStringLiteral("tb-none")))).asValidation()->field,
             QStringLiteral("table_id"));
 }
 
 TEST_F(SimcoreHeldOrders, RefusalsAndAnnouncements) {
-  EXPECT_EQ(human(failure(core->holdCartOnTable(kCounter, QString(), std::nullopt, std::nullopt, std::nullopt))),
+  EXPECT_EQ(human(failure(core->holdCartOnTable(kCounter.cart(), QString(), std::nullopt, std::nullopt, std::nullopt))),
             core->tr(QStringLiteral("err.cart_empty")));
   add(kKarak);
-  EXPECT_EQ(failure(core->holdCartOnTable(kCounter, QString(), std::nullopt, QStringLiteral("09:00"), std::nullopt))
+  EXPECT_EQ(failure(core->holdCartOnTable(kCounter.cart(), QString(), std::nullopt, QStringLiteral("09:00"), std::nullopt))
                 .asValidation()
                 ->field,
             QStringLiteral("started_at"));
-  EXPECT_EQ(human(failure(core->switchToDraft(kCounter, QStringLiteral("drf-none"), std::nullopt, std::nullopt,
+  EXPECT_EQ(human(failure(core->switchToDraft(kCounter.cart(), QStringLiteral("drf-none"), std::nullopt, std::nullopt,
                                               std::nullopt))),
             core->tr(QStringLiteral("err.parked_gone")));
 
   test::TableChanges changes;
-  settled(core->holdCartOnTable(kCounter, QString(), std::nullopt, std::nullopt, kTable1));
+  settled(core->holdCartOnTable(kCounter.cart(), QString(), std::nullopt, std::nullopt, kTable1));
   EXPECT_EQ(changes.seen(), (QList<QStringList>{{QStringLiteral("drafts"), QStringLiteral("carts"), QStringLiteral("floor")}}));
 
   // Someone else's held order says so; the kitchen may not park; nobody signed in sees nothing.
@@ -183,7 +184,7 @@ TEST_F(SimcoreHeldOrders, RefusalsAndAnnouncements) {
   EXPECT_TRUE(only().startedByOther());
   EXPECT_EQ(only().startedByName(), QStringLiteral("Sara Nadim"));
   signIn("5555");
-  EXPECT_EQ(failure(core->holdCartOnTable(kCounter, QString(), std::nullopt, std::nullopt, std::nullopt)).tag(),
+  EXPECT_EQ(failure(core->holdCartOnTable(kCounter.cart(), QString(), std::nullopt, std::nullopt, std::nullopt)).tag(),
             KavroError::Tag::forbidden);
   settled(core->logout(false));
   EXPECT_EQ(failure(core->listDrafts()).tag(), KavroError::Tag::unauthenticated);
@@ -254,7 +255,7 @@ TEST_F(SimcoreHeldOrders, AnOrderOpenOnAnotherTillIsLocked) {
   EXPECT_EQ(resume.reason(), core->tr(QStringLiteral("err.held_elsewhere")));
 
   const QString elsewhere = core->tr(QStringLiteral("err.held_elsewhere"));
-  EXPECT_EQ(human(failure(core->switchToDraft(kCounter, ali, std::nullopt, std::nullopt, std::nullopt))), elsewhere);
+  EXPECT_EQ(human(failure(core->switchToDraft(kCounter.cart(), ali, std::nullopt, std::nullopt, std::nullopt))), elsewhere);
   EXPECT_EQ(human(failure(core->renameDraft(ali, QStringLiteral("x")))), elsewhere);
   EXPECT_EQ(human(failure(core->assignDraftTable(ali, kTable1))), elsewhere);
   EXPECT_EQ(human(failure(core->completeDraft(ali, std::nullopt))), elsewhere);

@@ -286,11 +286,11 @@ TEST_F(SimcoreIncoming, AnOrderPaidOnlineIsChargedWithTheOnlineTenderOnly) {
 }
 
 TEST_F(SimcoreIncoming, AFiredRoundReachesTheKitchenAndIsBumpedWhileOffline) {
-  settled(core->cartAddConfigured(QStringLiteral("tb-3"), QStringLiteral("it-americano"), QStringLiteral("Large"), {}, {}, 2,
+  settled(core->cartAddConfigured(CartId(QStringLiteral("tb-3")), QStringLiteral("it-americano"), QStringLiteral("Large"), {}, {}, 2,
                                   std::nullopt));
-  settled(core->cartAdd(QStringLiteral("tb-3"), QStringLiteral("it-croissant"), QString(), 1));
+  settled(core->cartAdd(CartId(QStringLiteral("tb-3")), QStringLiteral("it-croissant"), QString(), 1));
   const TicketFiredView fired = settled(
-      core->fireTicket(QStringLiteral("tb-3"), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
+      core->fireTicket(TableId(QStringLiteral("tb-3")), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
   QList<KdsTicketView> board = settled(core->kdsList(std::nullopt));
   ASSERT_EQ(board.size(), 1);
   EXPECT_EQ(board.first().tableLabel(), QStringLiteral("T3"));
@@ -301,8 +301,8 @@ TEST_F(SimcoreIncoming, AFiredRoundReachesTheKitchenAndIsBumpedWhileOffline) {
   EXPECT_EQ(board.first().lines().first().qty(), 2);
 
   simcore::TestControl::setOffline(true);
-  settled(core->cartAdd(QStringLiteral("tb-3"), QStringLiteral("it-water"), QString(), 1));
-  settled(core->addTicketRound(QStringLiteral("tb-3"), fired.ticketId()));
+  settled(core->cartAdd(CartId(QStringLiteral("tb-3")), QStringLiteral("it-water"), QString(), 1));
+  settled(core->addTicketRound(TableId(QStringLiteral("tb-3")), fired.ticketId()));
   board = settled(core->kdsList(std::nullopt));
   ASSERT_EQ(board.size(), 2);
   EXPECT_EQ(board.last().number(), 2);

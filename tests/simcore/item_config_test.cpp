@@ -15,7 +15,7 @@ namespace {
 using Lines = QList<CartLineView>;
 using Addons = QList<AddonSelection>;
 using Picks = QList<ComboPickInput>;
-const std::optional<QString> kCounter;
+const std::optional<CartId> kCounter;
 const std::optional<QString> kNone;
 const QString kLatte = QStringLiteral("it-latte");
 const QString kHalloumi = QStringLiteral("it-halloumi");

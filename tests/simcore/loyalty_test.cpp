@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core_bridge/generated/api/all.h"
+#include "records/cart_place.h"
 #include "simcore/runtime.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -16,7 +17,7 @@
 namespace kavro {
 namespace {
 
-const std::optional<QString> kCounter;
+const std::optional<CartId> kCounter;
 const std::optional<QString> kNone;
 const QString kHuda = QStringLiteral("lm-001");  // card KV-1001, +966500000101, 5 stamps
 const QString kPastry = QStringLiteral("rw-pastry");  // a croissant for 5 stamps
@@ -228,9 +229,9 @@ TEST_F(SimcoreLoyalty, ALineInADealIsShownButCannotBeRedeemed) {
 
 TEST_F(SimcoreLoyalty, ABillsRewardsArePricedAndPaidWhenItIsSettled) {
   exec("UPDATE loyalty_members SET balance = 12 WHERE id = 'lm-001'");
-  const std::optional<QString> table = QStringLiteral("tb-1");
-  settled(core->cartAdd(table, kKarak, QString(), 1));
-  for (int i = 0; i < 3; ++i) settled(core->cartAdd(table, kCroissant, QString(), 1));
+  const TableId table{QStringLiteral("tb-1")};
+  settled(core->cartAdd(CartPlace(table).cart(), kKarak, QString(), 1));
+  for (int i = 0; i < 3; ++i) settled(core->cartAdd(CartPlace(table).cart(), kCroissant, QString(), 1));
   const TicketId ticketId =
       settled(core->fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)).ticketId();
 

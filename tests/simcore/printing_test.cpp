@@ -30,8 +30,8 @@ namespace {
 using namespace test::printer;
 using OptText = std::optional<QString>;
 
-const OptText kCounter;
-const OptText kTable = QStringLiteral("tb-1");
+const std::optional<CartId> kCounter;
+const std::optional<CartId> kTable = CartId(QStringLiteral("tb-1"));
 constexpr qint32 kWidth = 32;
 
 // A label and an amount at the two ends of a 32-column line.
@@ -119,7 +119,7 @@ class SimcorePrinting : public test::SimcoreFixture {
   }
   Printout printed(const ReceiptView& r) { return decode(receipt(r), Dialect::epson); }
   void exec(const char* sql) { site->store().db().exec(sql); }
-  QString add(const QString& itemId, const OptText& cart = kTable) {
+  QString add(const QString& itemId, const std::optional<CartId>& cart = kTable) {
     return settled(core->cartAdd(cart, itemId, QString(), 0)).last().lineKey();
   }
 };

@@ -17,8 +17,8 @@ namespace kavro {
 namespace {
 
 using Lines = QList<CartLineView>;
-const std::optional<QString> kCounter;
-const std::optional<QString> kTable = QStringLiteral("tb-1");
+const std::optional<CartId> kCounter;
+const std::optional<CartId> kTable = CartId(QStringLiteral("tb-1"));
 const QString kCroissant = QStringLiteral("it-croissant");
 const QString kKarak = QStringLiteral("it-karak");
 const QString kWater = QStringLiteral("it-water");
@@ -47,12 +47,12 @@ class SimcoreSelling : public test::SimcoreFixture {
     q.bind(3, serviceRate);
     q.exec();
   }
-  Lines add(const QString& itemId, const std::optional<QString>& cart = kCounter) {
+  Lines add(const QString& itemId, const std::optional<CartId>& cart = kCounter) {
     // The name and price sent along are not what the line takes.
     return settled(core->cartAdd(cart, itemId, QStringLiteral("ignored"), 1));
   }
-  CartTotals totals(const std::optional<QString>& cart = kCounter) { return settled(core->cartTotals(cart)); }
-  QString keyOf(const QString& itemId, const std::optional<QString>& cart = kCounter) {
+  CartTotals totals(const std::optional<CartId>& cart = kCounter) { return settled(core->cartTotals(cart)); }
+  QString keyOf(const QString& itemId, const std::optional<CartId>& cart = kCounter) {
     for (const CartLineView& line : settled(core->cartLines(cart)))
       if (line.itemId() == itemId) return line.lineKey();
     ADD_FAILURE() << "no line of " << itemId.toStdString();
@@ -126,7 +126,7 @@ struct PricingCase {
   bool inclusive;
   double taxRate;
   double serviceRate;
-  std::optional<QString> cart;
+  std::optional<CartId> cart;
   QStringList adds;
   qint64 qtyOfFirst;  // the first line's quantity set afterwards; 0 leaves it
   CartTotals expected;
@@ -356,7 +356,7 @@ TEST_F(SimcoreSelling, Refusals) {
     EXPECT_EQ(e.tag(), KavroError::Tag::validation);
     return e.asValidation() ? e.asValidation()->field : QString();
   };
-  EXPECT_EQ(field(failure(core->cartLines(QStringLiteral("tb-none")))), QStringLiteral("cart_id"));
+  EXPECT_EQ(field(failure(core->cartLines(CartId(QStringLiteral("tb-none"))))), QStringLiteral("cart_id"));
   EXPECT_EQ(field(failure(core->cartAdd(kCounter, QStringLiteral("it-none"), QString(), 0))), QStringLiteral("item_id"));
   EXPECT_EQ(field(failure(core->cartAdd(kCounter, QStringLiteral("it-breakfast-meal"), QString(), 0))),
             QStringLiteral("item_id"));

@@ -15,7 +15,7 @@
 namespace kavro {
 namespace {
 
-const std::optional<QString> kCounter;
+const std::optional<CartId> kCounter;
 const QString kKarak = QStringLiteral("it-karak");
 const QString kCroissant = QStringLiteral("it-croissant");
 
@@ -189,7 +189,7 @@ TEST_F(SimcoreStaffPool, MarksDroppedForABillAndRefusals) {
             core->tr(QStringLiteral("deal.staff_drink")));
   EXPECT_EQ(human(failure(core->markStaffDrink(kCounter, QStringLiteral("ln-gone"), QString(), std::nullopt))),
             core->tr(QStringLiteral("err.line_gone")));
-  EXPECT_EQ(failure(core->markStaffDrink(QStringLiteral("tb-1"), karak.lineKey(), QString(), std::nullopt)).tag(),
+  EXPECT_EQ(failure(core->markStaffDrink(CartId(QStringLiteral("tb-1")), karak.lineKey(), QString(), std::nullopt)).tag(),
             KavroError::Tag::validation);
   sql("DELETE FROM staff_pool_items WHERE item_id = 'it-karak'");
   const KavroError outside = failure(core->markStaffDrink(kCounter, karak.lineKey(), QString(), std::nullopt));

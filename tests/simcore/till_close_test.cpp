@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core_bridge/generated/api/all.h"
+#include "records/cart_place.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
@@ -15,10 +16,10 @@
 namespace kavro {
 namespace {
 
-const std::optional<QString> kCounter;
+const std::optional<CartId> kCounter;
 const QString kKarak = QStringLiteral("it-karak");          // 700
 const QString kCroissant = QStringLiteral("it-croissant");  // 900
-const QString kT1 = QStringLiteral("tb-1");
+const TableId kT1{QStringLiteral("tb-1")};
 constexpr qint64 kFloat = 50000;  // the branch's float
 
 CheckoutInput pay(const char* method, qint64 tendered) {
@@ -71,7 +72,7 @@ class SimcoreTillClose : public test::SimcoreFixture {
   }
   // A bill left open on a table.
   void openBill() {
-    settled(core->cartAdd(std::optional<QString>(kT1), kKarak, QString(), 1));
+    settled(core->cartAdd(CartPlace(kT1).cart(), kKarak, QString(), 1));
     settled(core->fireTicket(kT1, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
   }
 };

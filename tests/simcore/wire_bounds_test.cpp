@@ -108,7 +108,7 @@ TEST_F(WireBounds, FiguresBeyondTheCeilingAnswerAsTheCeiling) {
 // A lone half of a surrogate pair is refused before the call leaves, with the sentence a NUL gets; the
 // call takes no count and changes nothing.
 TEST_F(WireBounds, ALoneSurrogateIsRefusedAsANulIs) {
-  const std::optional<QString> cart = QStringLiteral("tb-1");
+  const std::optional<CartId> cart = CartId(QStringLiteral("tb-1"));
   settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
   const int before = count();
   const KavroError nul = failure(core->cartSetNote(cart, QString::fromStdU16String(u"no\0onions"s)));
@@ -140,7 +140,7 @@ TEST_F(WireBounds, ALoneSurrogateIsRefusedAsANulIs) {
 // Arguments that do not decode are answered as a malformed frame naming the operation, in words about
 // the arguments, and change nothing.
 TEST_F(WireBounds, AMalformedFrameIsAnsweredAsOne) {
-  const std::optional<QString> cart = QStringLiteral("tb-1");
+  const std::optional<CartId> cart = CartId(QStringLiteral("tb-1"));
   settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
   struct Case {
     const char* name;
@@ -202,7 +202,7 @@ TEST_F(WireBounds, AFrameWithoutACountNeverChangesTheInstancesCount) {
 // Text bounds count what a person sees: a family emoji (seven code points) is one character; a pile of
 // marks on one letter counts by its length, so a text within its bound is within a bound in bytes.
 TEST_F(WireBounds, TextBoundsCountCharactersAsAPersonSeesThem) {
-  const std::optional<QString> cart = QStringLiteral("tb-1");
+  const std::optional<CartId> cart = CartId(QStringLiteral("tb-1"));
   settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
   const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
   QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, family);

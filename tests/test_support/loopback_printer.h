@@ -166,6 +166,8 @@ class LoopbackPrinter {
 
   void run() {
     for (;;) {
+      // A stop while a connection was served woke that wait, not this one: the wake is spent.
+      if (stopping_) return;
       const Woke woke = waitFor(server_, -1);
       if (woke == Woke::stopped) return;
       if (woke != Woke::readable) continue;

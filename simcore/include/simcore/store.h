@@ -209,6 +209,16 @@ namespace sql {
 SIMCORE_EXPORT std::string text(const QString& value);
 SIMCORE_EXPORT QString text(const SQLite::Column& column);
 SIMCORE_EXPORT std::optional<QString> optText(const SQLite::Column& column);
+// A record's typed identity (a table's, a ticket's) from its stored text.
+template <typename Id>
+std::optional<Id> optId(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  return Id(*text);
+}
+template <typename Id>
+std::optional<Id> optId(const SQLite::Column& column) {
+  return optId<Id>(optText(column));
+}
 template <typename T>
 std::optional<T> opt(const SQLite::Column& column) {
   if (column.isNull()) return std::nullopt;

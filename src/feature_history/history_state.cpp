@@ -340,27 +340,21 @@ void HistoryNotifier::refreshQuietly() {
     if (signal && !state().loading) launch(loadAll(true), "order history");
     return;
   }
-  if (views_ == 0) {
-    stale_ = true;
-    return;
-  }
-  if (!s.loading) launch(loadTill(), "own till sales");
+  if (screens_.tick() && !s.loading) launch(loadTill(), "own till sales");
 }
 
 void HistoryNotifier::viewShown() {
-  views_ = std::max(views_, 0) + 1;
-  if (!stale_ || disposed()) return;
-  stale_ = false;
-  if (state().scope == OrdersScope::thisTill) launch(loadTill(), "own till sales");
+  if (screens_.shown() && !disposed() && state().scope == OrdersScope::thisTill)
+    launch(loadTill(), "own till sales");
 }
 
 void HistoryNotifier::viewHidden() {
-  views_ = std::max(views_ - 1, 0);
+  screens_.hidden();
   letHiddenRowsGo();
 }
 
 void HistoryNotifier::letHiddenRowsGo() {
-  if (disposed() || views_ != 0 || state().scope != OrdersScope::thisTill) return;
+  if (disposed() || !screens_.none() || state().scope != OrdersScope::thisTill) return;
   const HistoryState& s = state();
   if (s.rows.size() <= s.visibleLimit + 1) return;
   // One past the limit keeps "show more" up; a search that hides every row keeps one, so the list
@@ -370,7 +364,7 @@ void HistoryNotifier::letHiddenRowsGo() {
   const std::optional<OrderSummaryView> selected = s.selected();
   const auto isSelected = [&](const OrderSummaryView& row) { return row.id() == selected->id(); };
   if (selected && std::none_of(kept.cbegin(), kept.cend(), isSelected)) kept.append(*selected);
-  stale_ = true;
+  screens_.owe();
   derive({.rows = std::move(kept)});
   // After the frame whose rebuilds let go of the screens' copies.
   clock().postFrame([] { returnFreedMemory(); });

@@ -19,6 +19,7 @@
 #include "feature_history/order_paging.h"
 #include "state/copy_with.h"
 #include "state/provider.h"
+#include "state/screens_showing.h"
 
 namespace kavro {
 
@@ -122,8 +123,7 @@ class HistoryNotifier : public Notifier<HistoryState> {
   quint64 build_ = 0;
   OrderPager pager_;
   bool lastSignal_ = true;  // the connectivity signal's flag when last looked at
-  int views_ = -1;      // screens showing; -1: none has said
-  bool stale_ = false;  // a tick came while all were hidden
+  ScreensShowing screens_;
 };
 extern NotifierProvider<HistoryNotifier> historyProvider;
 

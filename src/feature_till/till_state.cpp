@@ -1,7 +1,5 @@
 #include "feature_till/till_state.h"
 
-#include <algorithm>
-
 #include "app_core/core_access.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
@@ -29,7 +27,9 @@ QList<TillSummaryView> openDrawersFirst(const QList<TillSummaryView>& tills) {
 
 TillState TillNotifier::build(Ref& ref) {
   const auto again = [this](auto&&...) { launch(refresh(), "till refresh"); };
-  const auto ticked = [this](auto&&...) { refreshWhileShown(); };
+  const auto ticked = [this](auto&&...) {
+    if (screens_.tick()) launch(refresh(), "till refresh");
+  };
   ref.listen(shellProvider, again);
   ref.listen(connectivityPulseProvider, ticked);
   ref.listen(drawerTickProvider, ticked);
@@ -94,23 +94,12 @@ QCoro::Task<> TillNotifier::refresh() {
   sayPayOutNotices();
 }
 
-void TillNotifier::refreshWhileShown() {
-  if (views_ == 0) {
-    stale_ = true;
-    return;
-  }
-  launch(refresh(), "till refresh");
-}
-
 void TillNotifier::viewShown() {
-  views_ = std::max(views_, 0) + 1;
-  if (!stale_ || disposed()) return;
-  stale_ = false;
-  launch(refresh(), "till refresh");
+  if (screens_.shown() && !disposed()) launch(refresh(), "till refresh");
 }
 
 void TillNotifier::viewHidden() {
-  views_ = std::max(views_ - 1, 0);
+  screens_.hidden();
 }
 
 void TillNotifier::sayPayOutNotices() {

@@ -19,6 +19,7 @@
 #include "core_bridge/generated/api/till_review.h"
 #include "state/copy_with.h"
 #include "state/provider.h"
+#include "state/screens_showing.h"
 
 namespace kavro {
 
@@ -64,10 +65,8 @@ class TillNotifier : public Notifier<TillState> {
 
  private:
   void sayPayOutNotices();
-  void refreshWhileShown();
   quint64 refreshes_ = 0;
-  int views_ = -1;      // screens showing; -1: none has said
-  bool stale_ = false;  // a tick came while all were hidden
+  ScreensShowing screens_;
 };
 extern NotifierProvider<TillNotifier> tillProvider;
 

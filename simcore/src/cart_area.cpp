@@ -14,6 +14,7 @@
 #include "catalog_area.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/orders.h"
 #include "simcore/store.h"
 #include "staff_drinks.h"
 
@@ -522,9 +523,9 @@ CartArea::Priced CartArea::price(const QString& row, qint64 rewardMinor) const {
 // What the discount takes from `base` (the subtotal after the deals), before it is held to the base. A
 // preset that is gone or switched off takes nothing.
 qint64 CartArea::discountAmount(const CartDiscount& d, qint64 base) const {
-  if (d.kind == QLatin1String("manual_amount")) return d.amountMinor.value_or(0);
-  if (d.kind == QLatin1String("manual_percent")) return roundDiv(__int128(base) * d.percentBps.value_or(0), 10000);
-  if (d.kind != QLatin1String("preset") || !d.presetId) return 0;
+  if (d.kind == CartDiscountKind::manualAmount) return d.amountMinor.value_or(0);
+  if (d.kind == CartDiscountKind::manualPercent) return roundDiv(__int128(base) * d.percentBps.value_or(0), 10000);
+  if (d.kind != CartDiscountKind::preset || !d.presetId) return 0;
   SQLite::Statement q(store_.db(), "SELECT kind, value FROM discounts WHERE id = ? AND active = 1");
   sql::bind(q, 1, *d.presetId);
   if (!q.executeStep()) return 0;

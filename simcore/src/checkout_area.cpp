@@ -437,6 +437,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     order.bind(++i, static_cast<int64_t>(total));
     order.bind(++i, sale.taxRate);
     order.bind(++i, sale.taxInclusive ? 1 : 0);
+    // The store's sale types are its own ("pickup" for a takeaway); "dine_in" is spelt as the order type.
     order.bind(++i, sale.orderType == QLatin1String("dine_in") ? 1 : 0);
     sql::bind(order, ++i, at);
     sql::bind(order, ++i, input.methodId().wire());
@@ -533,6 +534,7 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
   if (online) {
     reference = sql::optText(q.getColumn(18));
     customerName = sql::optText(q.getColumn(19));
+    // The store's "pickup" is a sale taken away: it has no delivery header.
     if (sql::text(q.getColumn(22)) != QLatin1String("pickup"))
       deliveryMode = sql::optText(q.getColumn(23)).value_or(sql::text(q.getColumn(22)));
   } else {

@@ -79,15 +79,15 @@ std::variant<AskedDiscount, std::pair<QString, QString>> askDiscount(Store& stor
   using Why = std::pair<QString, QString>;
   AskedDiscount asked;
   asked.discount.kind = kind;
-  if (kind == QLatin1String("preset")) {
+  if (kind == CartDiscountKind::preset) {
     if (!presetId) return Why{QStringLiteral("preset_id"), QStringLiteral("is required")};
     if (!activePreset(store, *presetId))
       return Why{QStringLiteral("preset_id"), QStringLiteral("names no discount")};
     asked.discount.presetId = presetId;
-  } else if (kind == QLatin1String("manual_amount")) {
+  } else if (kind == CartDiscountKind::manualAmount) {
     if (!amountMinor || *amountMinor < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
     asked.discount.amountMinor = amountMinor;
-  } else if (kind == QLatin1String("manual_percent")) {
+  } else if (kind == CartDiscountKind::manualPercent) {
     if (!percentBps || *percentBps < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
     if (*percentBps > 10000) return Why{QString(), QStringLiteral("amount is out of range")};
     asked.discount.percentBps = percentBps;
@@ -135,8 +135,8 @@ std::variant<AskedBillDiscount, std::pair<QString, QString>> askBillDiscount(
 // The share of the cart a manual discount takes, in basis points (an amount off an empty cart takes
 // more than all of it); none for a preset, which its permission alone decides.
 std::optional<qint64> shareOf(const CartArea& carts, const std::optional<QString>& cartId, const CartDiscount& d) {
-  if (d.kind == QLatin1String("manual_percent")) return d.percentBps;
-  if (d.kind != QLatin1String("manual_amount")) return std::nullopt;
+  if (d.kind == CartDiscountKind::manualPercent) return d.percentBps;
+  if (d.kind != CartDiscountKind::manualAmount) return std::nullopt;
   const qint64 subtotal = carts.bill(cartId).totals.subtotalMinor();
   const __int128 amount = d.amountMinor.value_or(0);
   if (subtotal <= 0) return std::numeric_limits<qint64>::max();
@@ -267,7 +267,7 @@ CartDiscountView CheckoutOperations::cartDiscount(Instance& instance, const std:
 
 std::optional<QString> CheckoutOperations::cartDiscountId(Instance& instance, const std::optional<QString>& cartId) {
   const std::optional<CartDiscount> d = cartsOf(instance, signedInPerson(instance)).discount(cartId);
-  if (!d || d->kind != QLatin1String("preset")) return std::nullopt;
+  if (!d || d->kind != CartDiscountKind::preset) return std::nullopt;
   return d->presetId;
 }
 

@@ -266,7 +266,7 @@ class Seeder {
     Instance& me = as(kDemoManager);
     const std::optional<QString> ref = ticket(ticketId).ref();
     for (const KdsTicketView& k : kitchen_.kdsList(me, std::nullopt))
-      if (k.source() == QLatin1String("open_ticket") && k.ref() == ref && (!round || k.number() == *round))
+      if (k.source() == KdsTicketSource::openTicket && k.ref() == ref && (!round || k.number() == *round))
         for (const KdsLineView& l : k.lines())
           if (!l.bumped()) kitchen_.kdsBump(me, l.id());
   }

@@ -1,5 +1,6 @@
 #include "simcore/device_store.h"
 
+#include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/api/error.h"
 #include "migrations.h"
 #include "simcore/store.h"
@@ -120,7 +121,7 @@ void DeviceStore::setPaper(std::optional<quint32> dots) {
 }
 
 void DeviceStore::setTransport(const QString& transport) {
-  if (transport != QStringLiteral("lan") && transport != QStringLiteral("bluetooth"))
+  if (!kavro::printerTransportKindFromWire(transport))
     throw KavroError::validation(QStringLiteral("printerTransport"),
                                  QStringLiteral("unknown printer transport"));
   set("printer_transport", transport);

@@ -114,7 +114,7 @@ bool FloorArea::occupied(const QString& tableId) const {
 bool FloorArea::heldForBooking(const QString& tableId) const {
   const QString now = floorNow();
   const std::optional<TableBooking> booking = bookingOn(store_, tableId, now);
-  if (!booking || booking->status != QLatin1String("confirmed")) return false;
+  if (!booking || booking->status != BookingStatus::confirmed) return false;
   const QString holdFrom = holdFromOf(booking->time);
   return !holdFrom.isEmpty() && holdFrom <= now;
 }

@@ -204,12 +204,12 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
   const DeliveryOrderView order = online.detail(deliveryId);
   if (order.closed())
     throw KavroError::server(409, QStringLiteral("DELIVERY_STATUS_CONFLICT"), QStringLiteral("The order is already closed."));
-  if (order.status() == QLatin1String("received"))
+  if (order.status() == DeliveryStatus::received)
     throw KavroError::validation(QStringLiteral("status"), QStringLiteral("accept the order before charging it"));
 
   // The order as the customer placed it: one payment on one method, nothing tendered beyond it.
   Sale sale;
-  sale.orderType = order.fulfilment() == QLatin1String("pickup") ? QStringLiteral("pickup") : QStringLiteral("delivery");
+  sale.orderType = order.fulfilment() == Fulfilment::pickup ? QStringLiteral("pickup") : QStringLiteral("delivery");
   sale.paidOnline = online.paidOnline(deliveryId);
   sale.customerId = order.customerId();
   sale.note = order.note();

@@ -121,6 +121,7 @@ ItemMenu ItemConfigArea::menu(const QString& itemId) const {
     while (options.executeStep())
       opts.append(ModifierOptionView(sql::text(options.getColumn(0)), sql::text(options.getColumn(1)),
                                      options.getColumn(2).getInt64()));
+    // The store's group kinds are "addon" and "optional".
     const bool addonKind = sql::text(groups.getColumn(2)) == QLatin1String("addon");
     m.groups.append(
         {ModifierGroupView({.id = groupId,

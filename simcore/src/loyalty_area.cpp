@@ -54,7 +54,7 @@ Programme programmeOf(Store& store) {
 // `earnEveryMinor` of the total (a whole currency unit when unset).
 qint64 unitsFor(const Programme& p, qint64 totalMinor) {
   if (!p.enabled) return 0;
-  if (p.unitKind == QLatin1String("visits")) return 1;
+  if (p.unitKind == LoyaltyUnit::visits) return 1;
   return std::max<qint64>(0, totalMinor) / (p.earnEveryMinor > 0 ? p.earnEveryMinor : 100);
 }
 
@@ -381,7 +381,7 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
   qint64 left = 0;
   const QList<RewardPick> accepted = fitting(lines, scan, picks, &left);
   const QHash<QString, qint64> costs = rewardCosts(scan);
-  const bool visits = scan.member().unitKind() == QLatin1String("visits");
+  const bool visits = scan.member().unitKind() == LoyaltyUnit::visits;
   // "1 order", "5 orders".
   const auto unitFor = [&tr, visits](qint64 count) {
     if (count == 1) return tr(visits ? QStringLiteral("loyalty.unit_order") : QStringLiteral("loyalty.unit_point"));
@@ -483,6 +483,7 @@ LoyaltyAwardOutcome LoyaltyArea::award(const AwardAsk& ask) {
 
   SQLite::Statement sale(store_.db(), "SELECT total_minor, created_at, status FROM orders WHERE id = ?");
   sql::bind(sale, 1, orderId);
+  // The store's own status column: "voided" is a sale undone.
   if (!sale.executeStep() || sale.getColumn(2).getString() == "voided") refuse(QString(), none);
   const qint64 total = sale.getColumn(0).getInt64();
   const QString createdAt = sql::text(sale.getColumn(1));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/orders.h"
 #include "keys.h"
 #include "kitchen_area.h"
 #include "text_fields.h"
@@ -50,17 +51,14 @@ QString onlineStamp(const QDateTime& at = SimClock::now()) {
 
 // The steps an order may take from each status.
 bool mayStep(const QString& from, const QString& to, const QString& fulfilment) {
-  if (from == kReceived) return to == kConfirmed || to == QLatin1String("rejected");
-  if (from == kConfirmed) return to == QLatin1String("preparing") || to == QLatin1String("ready");
-  if (from == QLatin1String("preparing")) return to == QLatin1String("ready");
-  if (from == QLatin1String("ready"))
-    return (to == QLatin1String("out_for_delivery") && fulfilment != QLatin1String("pickup")) ||
-           to == QLatin1String("delivered");
-  if (from == QLatin1String("out_for_delivery")) return to == QLatin1String("delivered");
+  if (from == DeliveryStatus::received) return to == DeliveryStatus::confirmed || to == DeliveryStatus::rejected;
+  if (from == DeliveryStatus::confirmed) return to == DeliveryStatus::preparing || to == DeliveryStatus::ready;
+  if (from == DeliveryStatus::preparing) return to == DeliveryStatus::ready;
+  if (from == DeliveryStatus::ready)
+    return (to == DeliveryStatus::outForDelivery && fulfilment != Fulfilment::pickup) || to == DeliveryStatus::delivered;
+  if (from == DeliveryStatus::outForDelivery) return to == DeliveryStatus::delivered;
   return false;
 }
-
-const QStringList kModes{QStringLiteral("auto"), QStringLiteral("open"), QStringLiteral("closed")};
 
 QList<TicketLineView> linesOf(const QString& json, const QString& placedAt) {
   QList<TicketLineView> lines;
@@ -185,8 +183,8 @@ DeliveryOrderView OnlineOrderArea::setStatus(const QString& id, const QString& s
     sql::bind(q, 1, status);
     sql::bind(q, 2, status == kConfirmed ? std::optional<QString>(onlineStamp(now.addSecs(60 * order.prepMinutes())))
                                          : std::nullopt);
-    sql::bind(q, 3, status == QLatin1String("ready") ? std::optional<QString>(onlineStamp(now)) : std::nullopt);
-    q.bind(4, status == QLatin1String("rejected") ? 1 : 0);
+    sql::bind(q, 3, status == DeliveryStatus::ready ? std::optional<QString>(onlineStamp(now)) : std::nullopt);
+    q.bind(4, status == DeliveryStatus::rejected ? 1 : 0);
     sql::bind(q, 5, id);
     q.exec();
     site_.deviceSync().send(
@@ -216,7 +214,7 @@ DeliveryOrderView OnlineOrderArea::addPrepTime(const QString& id, quint32 addMin
   // Beyond four hours it is no longer the same order's preparation.
   if (addMinutes == 0 || addMinutes > 240) refuse("add_minutes", "amount is out of range");
   return write(id, [&](const DeliveryOrderView& order) {
-    if (order.closed() || (order.status() != kConfirmed && order.status() != QLatin1String("preparing"))) conflict();
+    if (order.closed() || (order.status() != kConfirmed && order.status() != DeliveryStatus::preparing)) conflict();
     const QDateTime readyBy =
         order.readyBy() ? QDateTime::fromString(*order.readyBy(), Qt::ISODateWithMs) : SimClock::now();
     SQLite::Statement q(store_.db(), "UPDATE online_orders SET prep_minutes = ?, ready_by = ? WHERE id = ?");
@@ -261,11 +259,11 @@ DeliverySettingsView OnlineOrderArea::settings() const {
 }
 
 DeliverySettingsView OnlineOrderArea::setAccepting(const QString& channel, const QString& mode) {
-  if (!kModes.contains(mode)) refuse("mode", "is not an accepting mode");
+  if (!acceptingModeFromWire(mode)) refuse("mode", "is not an accepting mode");
   const char* sql = nullptr;
-  if (channel == QLatin1String("in_mall"))
+  if (channel == DeliveryMode::inMall)
     sql = "UPDATE delivery_settings SET in_mall_mode = ? WHERE id = 1 AND in_mall_enabled = 1";
-  else if (channel == QLatin1String("outside"))
+  else if (channel == DeliveryMode::outside)
     sql = "UPDATE delivery_settings SET outside_mode = ? WHERE id = 1 AND outside_enabled = 1";
   else
     refuse("channel", "is not a delivery channel");
@@ -292,10 +290,10 @@ std::optional<QString> OnlineOrderArea::arrive(int sequence) {
   const QJsonObject t = templates.at(sequence % templates.size()).toObject();
   const QString channel = t.value(QLatin1String("channel")).toString();
   const DeliverySettingsView s = settings();
-  const bool inMall = channel == QLatin1String("in_mall");
+  const bool inMall = channel == DeliveryMode::inMall;
   const bool enabled = inMall ? s.inMallEnabled() : s.outsideEnabled();
   const QString mode = inMall ? s.inMallMode() : s.outsideMode();
-  if (!enabled || mode == QLatin1String("closed")) return std::nullopt;
+  if (!enabled || mode == AcceptingMode::closed) return std::nullopt;
 
   // Priced from the menu as it stands, tax included at the branch's rate.
   SQLite::Statement branch(store_.db(), "SELECT tax_rate, tax_inclusive FROM branch LIMIT 1");
@@ -368,7 +366,7 @@ std::optional<QString> OnlineOrderArea::arrive(int sequence) {
     q.bind(18, t.value(QLatin1String("paidOnline")).toBool() ? 1 : 0);
     q.exec();
     // An "auto" channel accepts on arrival.
-    if (mode == QLatin1String("auto")) setStatus(id, kConfirmed);
+    if (mode == AcceptingMode::auto_) setStatus(id, kConfirmed);
   });
   const DeliveryOrderView order = detail(id);
   QString body = *order.ref() + QStringLiteral(" · ") + order.customerName();

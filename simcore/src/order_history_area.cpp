@@ -105,6 +105,7 @@ struct OrderHistoryArea::Sale {
     s.displayRef = sql::text(q.getColumn(2));
     s.orderType = orderTypeOf(sql::text(q.getColumn(3)));
     const QString stored = sql::text(q.getColumn(4));
+    // The store's status column says "voided" too when the void came with the sale.
     s.voided = !q.getColumn(5).isNull() || stored == QLatin1String("voided");
     s.subtotal = q.getColumn(6).getInt64();
     s.tax = q.getColumn(7).getInt64();
@@ -113,6 +114,7 @@ struct OrderHistoryArea::Sale {
     s.createdAt = sql::text(q.getColumn(10));
     s.refunded = q.getColumn(11).getInt64();
     const std::optional<QString> outbox = sql::optText(q.getColumn(12));
+    // The outbox row's own state: "dead" is refused by the service for good.
     s.failed = outbox == QStringLiteral("dead");
     s.queued = outbox && !s.failed;
     s.tillId = sql::optText(q.getColumn(13));
@@ -210,7 +212,7 @@ QList<OrderSummaryView> OrderHistoryArea::tillOrders(const QString& tillId) {
 OrderSearchPage OrderHistoryArea::search(const std::optional<QString>& status, qint32 page) {
   if (World::offline()) throw KavroError::offline(QStringLiteral("the branch's orders are on the service"));
   if (page < 1) refuseOrderAct("page", "must be greater than zero");
-  if (status && *status != QLatin1String("voided")) refuseOrderAct("status", "is not a status filter");
+  if (status && *status != OrderStatus::voided) refuseOrderAct("status", "is not a status filter");
   // The filter's term as the voided orders' partial index states it, so its pages read that index.
   const char* where = status ? "WHERE (o.voided_at IS NOT NULL OR o.status = 'voided')" : "";
   // Kept by the store beside the orders: a page costs the same however many orders there are.

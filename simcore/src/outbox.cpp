@@ -24,6 +24,7 @@ QString stateText(Outbox::State state) {
   return QString();
 }
 
+// The store's state column read back ("inflight", "failed", "dead"; anything else is pending).
 Outbox::State stateOf(const QString& text) {
   if (text == QLatin1String("inflight")) return Outbox::State::inflight;
   if (text == QLatin1String("failed")) return Outbox::State::failed;

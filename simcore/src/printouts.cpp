@@ -157,8 +157,8 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
               heading);
   // The header of a delivery: a pickup's online order has none, only its customer's block.
   if (r.delivery() && r.deliveryMode())
-    slip.text(c.tr(r.deliveryMode() == QLatin1String("in_mall") ? QStringLiteral("delivery.in_mall")
-                                                                : QStringLiteral("receipt.delivery")),
+    slip.text(c.tr(r.deliveryMode() == DeliveryMode::inMall ? QStringLiteral("delivery.in_mall")
+                                                            : QStringLiteral("receipt.delivery")),
               heading);
   slip.text(c.tr(QStringLiteral("receipt.order")) + QLatin1Char(' ') + numberText(r), {true, true, true});
   if (!extras.createdAt.isEmpty()) slip.text(extras.createdAt, centered);
@@ -271,7 +271,7 @@ Slip tillReportSlip(const TillReportView& r, const QList<OrderSummaryView>& orde
     slip.text(device);
   }
   if (r.flagged()) slip.text(QStringLiteral("** ") + tr("till.flagged_badge") + QStringLiteral(" **"), section);
-  if (r.verification() == QLatin1String("unverified"))
+  if (r.verification() == TillVerification::unverified)
     slip.text(QStringLiteral("** ") + tr("till.unverified_badge") + QStringLiteral(" **"), section);
   if (!r.online()) slip.text(QStringLiteral("** ") + tr("chrome.offline") + QStringLiteral(" **"), section);
   if (r.oldBillCount().value_or(0) > 0) slip.pair(tr("till.z_old_bills"), QString::number(*r.oldBillCount()));
@@ -320,9 +320,9 @@ Slip tillReportSlip(const TillReportView& r, const QList<OrderSummaryView>& orde
     slip.rule();
     slip.text(tr("till.z_reconciliation"), section);
     for (const ReconciliationLineView& l : r.reconciliation()) {
-      const QString status = l.status() == QLatin1String("checked")     ? tr("till.reconcile_checked")
-                             : l.status() == QLatin1String("disagreed") ? tr("till.reconcile_disagree")
-                                                                         : tr("till.reconcile_unreviewed");
+      const QString status = l.status() == ReconcileStatus::checked     ? tr("till.reconcile_checked")
+                             : l.status() == ReconcileStatus::disagreed ? tr("till.reconcile_disagree")
+                                                                        : tr("till.reconcile_unreviewed");
       slip.pair(l.label(), printedMoney(l.systemMinor()));
       slip.pair(QStringLiteral("  ") + status, l.amountMinor() ? printedMoney(*l.amountMinor()) : QStringLiteral("-"));
       if (l.note() && !l.note()->trimmed().isEmpty()) slip.text(QStringLiteral("  ") + l.note()->trimmed());

@@ -437,7 +437,7 @@ TicketBillView TicketArea::priced(const QString& ticketId, qint64 rewardsMinor, 
   qint64 discount = 0;
   if (kind && *kind != QLatin1String("none")) {
     if (!value) refuseTicket("value", "is required");
-    if (*kind == QLatin1String("percentage"))
+    if (*kind == DiscountKind::percentage)
       discount = bill::share(subtotal - rewards, *value);
     else if (*kind == QLatin1String("amount"))
       discount = std::llround(*value);

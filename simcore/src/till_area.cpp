@@ -306,7 +306,7 @@ QList<TillSummaryView> TillArea::tills(bool wholeBranch) const {
                             .declaredMinor = sql::opt<qint64>(q.getColumn(6)),
                             .differenceMinor = sql::opt<qint64>(q.getColumn(7)),
                             .status = status,
-                            .open = status == QLatin1String("open"),
+                            .open = status == TillStatus::open,
                             .auxLabel = sql::optText(q.getColumn(9)),
                             .auxNote = sql::optText(q.getColumn(10))});
   }

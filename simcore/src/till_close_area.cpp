@@ -180,7 +180,7 @@ TillReportView TillCloseArea::report(const QString& tillId, bool online, int wai
   const QList<SpotViewLineView> spots = spotLines(tillId);
   const bool disputed = std::any_of(lines.begin(), lines.end(),
                                     [](const ReconciliationLineView& l) { return l.status() == kDisagreed; });
-  const bool flagged = status == QLatin1String("force_closed") || (difference && *difference != 0) || disputed;
+  const bool flagged = status == TillStatus::forceClosed || (difference && *difference != 0) || disputed;
 
   // The report carries the till's state and, once closed, when: its printout says so.
   return TillReportView(
@@ -188,7 +188,7 @@ TillReportView TillCloseArea::report(const QString& tillId, bool online, int wai
        .openedAt = sql::text(t.getColumn(1)),
        .auxText = sql::optText(t.getColumn(2)),
        .auxCode = status,
-       .auxFlag = status == QLatin1String("open"),
+       .auxFlag = status == TillStatus::open,
        .expectedCashMinor = tills_.expectedCashMinor(tillId),
        .openingFloatMinor = opening,
        .openingMismatch = suggestion && opening != *suggestion,

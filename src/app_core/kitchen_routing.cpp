@@ -3,6 +3,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/kds.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
@@ -34,7 +35,7 @@ QCoro::Task<> KitchenRoutingModeNotifier::refresh() {
 }
 
 bool tillShowsKitchen(const std::optional<QString>& mode) {
-  return mode == QLatin1String("till") || mode == QLatin1String("both");
+  return mode == KitchenRoutingMode::till || mode == KitchenRoutingMode::both;
 }
 
 }  // namespace kavro

@@ -189,7 +189,7 @@ void LoyaltyScanCapture::startScanner() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   CameraFacing facing = CameraFacing::back;
   try {
-    if (core->deviceConfig().scannerCamera() == QLatin1String("front")) facing = CameraFacing::front;
+    if (core->deviceConfig().scannerCamera() == ScannerCamera::front) facing = CameraFacing::front;
   } catch (const KavroError&) {
     // No device settings: the back camera.
   }

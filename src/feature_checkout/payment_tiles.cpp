@@ -37,6 +37,8 @@ const std::initializer_list<const char16_t*> kPhoneKeys{u"smartphone", u"phone",
 
 }  // namespace
 
+// A method's icon is the branch's own name for it, an open set: these are the names known here, and any
+// other is drawn as a tag.
 KavroGlyph paymentGlyph(const QString& icon) {
   const QString key = icon.toLower();
   if (among(key, {u"money", u"cash", u"banknote"})) return KavroGlyph::banknote;
@@ -44,7 +46,7 @@ KavroGlyph paymentGlyph(const QString& icon) {
   if (among(key, kWalletKeys)) return KavroGlyph::wallet;
   if (among(key, kScanKeys)) return KavroGlyph::scan;
   if (among(key, kPhoneKeys)) return KavroGlyph::phone;
-  if (key == u"delivery") return KavroGlyph::bike;
+  if (key == u"delivery") return KavroGlyph::bike;  // "delivery" as an icon's name, not an order type
   if (key == u"gift_card") return KavroGlyph::star;
   if (key == u"link") return KavroGlyph::globe;
   return KavroGlyph::tag;

@@ -245,8 +245,8 @@ void ReceiptPaper::build() {
   text(storeName_.trimmed().isEmpty() ? QStringLiteral("KAVRO") : storeName_.toUpper(), 14, QFont::Bold,
        Qt::AlignHCenter);
   if (r.delivery() && r.deliveryMode()) {
-    const QString kind = *r.deliveryMode() == QLatin1String("in_mall") ? tr(QStringLiteral("delivery.in_mall"))
-                                                                         : tr(QStringLiteral("receipt.delivery"));
+    const QString kind = *r.deliveryMode() == DeliveryMode::inMall ? tr(QStringLiteral("delivery.in_mall"))
+                                                                     : tr(QStringLiteral("receipt.delivery"));
     text(QStringLiteral("— ") + kind.toUpper() + QStringLiteral(" —"), 13, QFont::Normal, Qt::AlignHCenter, kMuted);
   }
   rule();

@@ -117,7 +117,7 @@ QColor glyphBodyFill(const KavroColors& c, TableGlyphState state) {
 }
 
 bool isRoundShape(const QString& shape) {
-  return shape == QLatin1String("circle");
+  return shape == TableShape::circle;
 }
 
 SeatMetrics seatMetrics(qreal w, qreal h) {

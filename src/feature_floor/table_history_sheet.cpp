@@ -50,7 +50,7 @@ SittingRowText sittingRowText(KavroBridge& core, const TableSittingView& sitting
   row.subtitle = parts.join(QStringLiteral(" · "));
   row.amount = sitting.totalMinor();
   if (!row.amount) {
-    row.tagAccent = sitting.status() == QLatin1String("open");
+    row.tagAccent = sitting.status() == SittingStatus::open;
     row.tag = trKey(core, row.tagAccent ? QStringLiteral("tables.still_open") : QStringLiteral("history.voided"));
   }
   return row;

@@ -50,8 +50,8 @@ QString sessionCurrency(WidgetRef& ref) {
 }
 
 KavroTone modeTone(const QString& mode) {
-  if (mode == QLatin1String("closed")) return KavroTone::danger;
-  if (mode == QLatin1String("open")) return KavroTone::success;
+  if (mode == AcceptingMode::closed) return KavroTone::danger;
+  if (mode == AcceptingMode::open) return KavroTone::success;
   return KavroTone::accent;
 }
 

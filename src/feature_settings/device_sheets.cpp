@@ -17,6 +17,7 @@
 #include "app_core/realtime_signals.h"
 #include "app_core/seams.h"
 #include "core_bridge/fallback.h"
+#include "core_bridge/generated/api/kds.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
@@ -410,7 +411,7 @@ void DiagnosticsSheet::rebuild() {
   if (routing) {
     const QString routingKey = QStringLiteral("settings.routing_") + *routing;
     set("settings.kitchen_routing", {.value = trKey(*core, routingKey),
-                                     .muted = *routing == QStringLiteral("off")});
+                                     .muted = *routing == KitchenRoutingMode::off});
   }
   set("settings.pending", {.value = KavroFormat::ltr(QString::number(pending))});
 

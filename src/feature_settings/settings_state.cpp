@@ -126,7 +126,7 @@ QCoro::Task<> SettingsNotifier::setTransport(QString transport) {
   Write write = [core, transport] { return core->setDevicePrinterTransport(transport); };
   co_await serialWrite(Setting::transport, std::move(write));
   if (!alive) co_return;
-  if (transport == QStringLiteral("bluetooth")) co_await loadPairedDevices();
+  if (transport == PrinterTransportKind::bluetooth) co_await loadPairedDevices();
 }
 
 QCoro::Task<> SettingsNotifier::persistPrinter(QString address, std::optional<PrinterBrand> brand) {

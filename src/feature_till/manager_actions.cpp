@@ -160,8 +160,8 @@ void ManagerActionsScreen::rebuild() {
     auto* row = new KavroListRow({.variant = KavroListRowVariant::pick,
                                   .title = action.title(),
                                   .subtitle = metaLine(*core, action),
-                                  .glyph = action.status() == QLatin1String("refused") ? KavroGlyph::alertTriangle
-                                                                                       : KavroGlyph::alertCircle,
+                                  .glyph = action.status() == ManagerActionStatus::refused ? KavroGlyph::alertTriangle
+                                                                                             : KavroGlyph::alertCircle,
                                   .onTap = [this, id] { toggle(id); },
                                   .selected = review::isChosen(selected_, id),
                                   .showChevron = false});

@@ -15,7 +15,7 @@ QString trimmed(const std::optional<QString>& text) {
 }  // namespace
 
 bool isBluetoothTransport(const DeviceConfigView& config) {
-  return config.printerTransport() == QStringLiteral("bluetooth");
+  return config.printerTransport() == PrinterTransportKind::bluetooth;
 }
 
 ActivePrinter activePrinter(const DeviceConfigView& config) {

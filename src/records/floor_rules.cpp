@@ -30,11 +30,11 @@ bool tableNeedsClearing(const FloorTableStateView& table) {
 }
 
 bool tableHasBooking(const FloorTableStateView& table) {
-  return table.bookingId() && table.bookingStatus() == QLatin1String("confirmed");
+  return table.bookingId() && table.bookingStatus() == BookingStatus::confirmed;
 }
 
 bool tableBookingSeated(const FloorTableStateView& table) {
-  return table.bookingId() && table.bookingStatus() == QLatin1String("seated");
+  return table.bookingId() && table.bookingStatus() == BookingStatus::seated;
 }
 
 bool tableIsReserved(const FloorTableStateView& table, WallTime now) {

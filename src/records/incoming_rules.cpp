@@ -60,7 +60,7 @@ namespace kavro::delivery {
 std::optional<QString> nextStatus(const DeliveryOrderView& order) {
   const QString& status = order.status();
   if (status == DeliveryStatus::received) return QString(wireText(DeliveryStatus::confirmed));
-  if (order.fulfilment() == QLatin1String("pickup")) return std::nullopt;
+  if (order.fulfilment() == Fulfilment::pickup) return std::nullopt;
   if (status == DeliveryStatus::confirmed) return QString(wireText(DeliveryStatus::preparing));
   if (status == DeliveryStatus::preparing) return QString(wireText(DeliveryStatus::ready));
   if (status == DeliveryStatus::ready) return QString(wireText(DeliveryStatus::outForDelivery));
@@ -85,9 +85,9 @@ QString chargeTitle(const DeliveryOrderView& order) {
 }
 
 QString nextAcceptingMode(const QString& mode) {
-  if (mode == QLatin1String("auto")) return QStringLiteral("open");
-  if (mode == QLatin1String("open")) return QStringLiteral("closed");
-  return QStringLiteral("auto");
+  if (mode == AcceptingMode::auto_) return wireText(AcceptingMode::open);
+  if (mode == AcceptingMode::open) return wireText(AcceptingMode::closed);
+  return wireText(AcceptingMode::auto_);
 }
 
 QList<qint64> prepChoices(const DeliverySettingsView& settings) {

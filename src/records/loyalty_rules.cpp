@@ -11,16 +11,16 @@ const QString kDot = QStringLiteral(" · ");
 }  // namespace
 
 QString unitWord(TextLookup tr, const QString& unitKind) {
-  return unitKind == QLatin1String("visits") ? tr(QStringLiteral("loyalty.unit_orders"))
-                                             : tr(QStringLiteral("loyalty.unit_points"));
+  return unitKind == LoyaltyUnit::visits ? tr(QStringLiteral("loyalty.unit_orders"))
+                                        : tr(QStringLiteral("loyalty.unit_points"));
 }
 
 namespace {
 
 // "1 order", "5 orders": the unit word agrees with its count.
 QString counted(TextLookup tr, qint64 count, const QString& unitKind) {
-  const QString word = count == 1 ? (unitKind == QLatin1String("visits") ? tr(QStringLiteral("loyalty.unit_order"))
-                                                                          : tr(QStringLiteral("loyalty.unit_point")))
+  const QString word = count == 1 ? (unitKind == LoyaltyUnit::visits ? tr(QStringLiteral("loyalty.unit_order"))
+                                                                     : tr(QStringLiteral("loyalty.unit_point")))
                                   : unitWord(tr, unitKind);
   return QString::number(count) + QLatin1Char(' ') + word;
 }

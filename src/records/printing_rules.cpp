@@ -2,6 +2,7 @@
 
 namespace kavro::printing {
 
+// The setting's text to the wire's brand: this is that conversion, and any text but "star" is epson.
 PrinterBrand printerBrandOf(const std::optional<QString>& brandText) {
   return brandText == QStringLiteral("star") ? PrinterBrand::star : PrinterBrand::epson;
 }

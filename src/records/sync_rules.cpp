@@ -92,14 +92,14 @@ bool isTicketKind(const QString& kind) {
 }
 
 StripLook stripLook(const TillOpenSyncView& view, bool retrying) {
-  if (retrying || view.phase() == QStringLiteral("running")) return StripLook::running;
-  if (view.phase() == QStringLiteral("stale")) return StripLook::stale;
+  if (retrying || view.phase() == SyncPhase::running) return StripLook::running;
+  if (view.phase() == SyncPhase::stale) return StripLook::stale;
   return StripLook::done;
 }
 
 QString staleReasonKey(const TillOpenSyncView& view) {
-  if (view.staleReason() == QStringLiteral("offline")) return QStringLiteral("sync.stale_offline");
-  if (view.staleReason() == QStringLiteral("checksum_mismatch")) return QStringLiteral("sync.stale_checksum");
+  if (view.staleReason() == StaleReason::offline) return QStringLiteral("sync.stale_offline");
+  if (view.staleReason() == StaleReason::checksumMismatch) return QStringLiteral("sync.stale_checksum");
   return QStringLiteral("sync.stale_error");
 }
 
@@ -109,7 +109,7 @@ std::optional<QString> stripStamp(const TillOpenSyncView& view) {
 
 bool stripShownInHeader(const TillOpenSyncView& view, WallTime now) {
   if (!view.tillId()) return false;
-  if (view.phase() != QStringLiteral("done")) return true;
+  if (view.phase() != SyncPhase::done) return true;
   const std::optional<WallTime> finished = parseStamp(view.finishedAt().value_or(QString()));
   if (!finished) return false;
   // A stamp in the future (clock skew) still counts as recent.
@@ -121,7 +121,7 @@ bool stripShownInHeader(const TillOpenSyncView& view, const QDateTime& now) {
 }
 
 bool isErrorLevel(const DiagLogView& entry) {
-  return entry.level() == QStringLiteral("error");
+  return entry.level() == LogLevel::error;
 }
 
 }  // namespace kavro::sync

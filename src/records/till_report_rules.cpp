@@ -105,7 +105,7 @@ ReportSheet reportSheet(const TillReportView& r, TextLookup tr, StampText stamp)
   sheet.subtitle = reportSubtitle(r, std::nullopt, tr, stamp);
   sheet.offline = !r.online();
   if (r.flagged()) sheet.badges << RowStatus{QStringLiteral("till.flagged_badge"), Tone::warning};
-  if (r.verification() == QLatin1String("unverified"))
+  if (r.verification() == TillVerification::unverified)
     sheet.badges << RowStatus{QStringLiteral("till.unverified_badge"), Tone::warning};
   sheet.deviceLine = deviceLine(r, tr);
   if (r.oldBillCount().value_or(0) > 0)

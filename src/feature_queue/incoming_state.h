@@ -27,7 +27,7 @@ namespace kavro {
 enum class QueueSegment { bills, online, kitchen };
 
 struct OrderNotice {
-  QString orderId;
+  QString orderId;  // an online order's own id, which a sale's `OrderId` is not
   UiText text;
   bool operator==(const OrderNotice&) const = default;
 };

@@ -161,7 +161,8 @@ class KdsBoardBody : public QWidget {
   explicit KdsBoardBody(QWidget* parent = nullptr);
   ~KdsBoardBody() override;
 
-  // The card of a ticket in view (or a row either side of it), else null.
+  // The card of a kitchen ticket in view (or a row either side of it), else null. A kitchen ticket's id is
+  // the board's own, not an open ticket's `TicketId`.
   KdsTicketCard* cardFor(const QString& ticketId) const;
   int builtCards() const { return int(cards_.size()); }
   int columns() const { return columns_; }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "include_graph/fixture_tree.h"
 #include "include_graph/widget_reach.h"
 
 namespace kavro::test {
@@ -58,32 +59,25 @@ TEST(ControllerIncludes, NoControllerIncludesAWidgetHeader) {
     for (const QString& fault : tree.faultsOf(file)) ADD_FAILURE() << fault.toStdString();
 }
 
-void write(const QTemporaryDir& dir, const QString& name, const char* text) {
-  QDir().mkpath(QFileInfo(dir.filePath(name)).path());
-  QFile file(dir.filePath(name));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
 // The reading itself: a widget header two of our headers away is found with its chain, the design
 // system and Qt's widget headers directly; Qt's other headers and a cycle of our own lead nowhere.
 TEST(ControllerIncludes, FindsWidgetHeadersDirectlyAndThroughOurs) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  write(dir, QStringLiteral("feature_f/page_controller.h"), "#pragma once\n#include <QString>\n#include \"feature_f/rules.h\"\n");
-  write(dir, QStringLiteral("feature_f/page_controller.cpp"), "#include \"feature_f/page_controller.h\"\n#include \"g/cycle_a.h\"\n");
-  write(dir, QStringLiteral("feature_f/rules.h"), "#pragma once\n#include <QList>\n");
-  write(dir, QStringLiteral("g/cycle_a.h"), "#pragma once\n#include \"g/cycle_b.h\"\n");
-  write(dir, QStringLiteral("g/cycle_b.h"), "#pragma once\n#include \"g/cycle_a.h\"\n");
-  write(dir, QStringLiteral("toolkit/motion_controller.h"), "#pragma once\n#include <QWidget>\n");
+  writeFile(dir, QStringLiteral("feature_f/page_controller.h"), "#pragma once\n#include <QString>\n#include \"feature_f/rules.h\"\n");
+  writeFile(dir, QStringLiteral("feature_f/page_controller.cpp"), "#include \"feature_f/page_controller.h\"\n#include \"g/cycle_a.h\"\n");
+  writeFile(dir, QStringLiteral("feature_f/rules.h"), "#pragma once\n#include <QList>\n");
+  writeFile(dir, QStringLiteral("g/cycle_a.h"), "#pragma once\n#include \"g/cycle_b.h\"\n");
+  writeFile(dir, QStringLiteral("g/cycle_b.h"), "#pragma once\n#include \"g/cycle_a.h\"\n");
+  writeFile(dir, QStringLiteral("toolkit/motion_controller.h"), "#pragma once\n#include <QWidget>\n");
   Tree clean(dir.path(), qtWidgetHeaders());
   EXPECT_EQ(clean.controllerFiles(), (QStringList{"feature_f/page_controller.cpp", "feature_f/page_controller.h"}));
   EXPECT_TRUE(clean.faultsOf(QStringLiteral("feature_f/page_controller.h")).isEmpty());
   EXPECT_TRUE(clean.faultsOf(QStringLiteral("feature_f/page_controller.cpp")).isEmpty());
 
-  write(dir, QStringLiteral("feature_f/rules.h"), "#pragma once\n#include \"feature_f/sheet.h\"\n");
-  write(dir, QStringLiteral("feature_f/sheet.h"), "#pragma once\n#include <QWidget>\n");
-  write(dir, QStringLiteral("feature_f/page_controller.cpp"),
+  writeFile(dir, QStringLiteral("feature_f/rules.h"), "#pragma once\n#include \"feature_f/sheet.h\"\n");
+  writeFile(dir, QStringLiteral("feature_f/sheet.h"), "#pragma once\n#include <QWidget>\n");
+  writeFile(dir, QStringLiteral("feature_f/page_controller.cpp"),
         "#include \"feature_f/page_controller.h\"\n#include \"design_system/button.h\"\n#include <QtWidgets/QLabel>\n");
   Tree dirty(dir.path(), qtWidgetHeaders());
   EXPECT_EQ(dirty.faultsOf(QStringLiteral("feature_f/page_controller.h")),

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "include_graph/fixture_tree.h"
 #include "include_graph/include_graph.h"
 
 namespace kavro::test {
@@ -73,26 +74,20 @@ TEST(IncludeGraph, ReadsSimcoresTwoRootsAndBareIncludes) {
   EXPECT_EQ(graph.edges.at(QStringLiteral("store")).count(QStringLiteral("feeds")), 0u);
 }
 
-void write(const QTemporaryDir& dir, const char* name, const char* text) {
-  QFile file(dir.filePath(QString::fromLatin1(name)));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
 // A cycle through a source (a.cpp includes b.h, b.h includes c.h, c.cpp includes a.h) is found;
 // includes of other folders, of a component's own header and of system headers lead nowhere.
 TEST(IncludeGraph, FindsACycleThroughHeadersAndSources) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  write(dir, "a.h", "#pragma once\n#include <vector>\n#include \"other/b.h\"\n");
-  write(dir, "a.cpp", "#include \"f/a.h\"\n  #  include \"f/b.h\"\n");
-  write(dir, "b.h", "#pragma once\n#include \"f/c.h\"\n");
-  write(dir, "c.h", "#pragma once\n");
-  write(dir, "c.cpp", "#include \"f/c.h\"\n#include \"f/a.h\"\n");
-  write(dir, "d.h", "#pragma once\n#include \"f/a.h\"\n");
+  writeFile(dir, "a.h", "#pragma once\n#include <vector>\n#include \"other/b.h\"\n");
+  writeFile(dir, "a.cpp", "#include \"f/a.h\"\n  #  include \"f/b.h\"\n");
+  writeFile(dir, "b.h", "#pragma once\n#include \"f/c.h\"\n");
+  writeFile(dir, "c.h", "#pragma once\n");
+  writeFile(dir, "c.cpp", "#include \"f/c.h\"\n#include \"f/a.h\"\n");
+  writeFile(dir, "d.h", "#pragma once\n#include \"f/a.h\"\n");
   EXPECT_EQ(cyclesOf(includeGraphOf(dir.path(), QStringLiteral("f"))),
             (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
-  write(dir, "c.cpp", "#include \"f/c.h\"\n");
+  writeFile(dir, "c.cpp", "#include \"f/c.h\"\n");
   EXPECT_TRUE(cyclesOf(includeGraphOf(dir.path(), QStringLiteral("f"))).isEmpty());
 }
 
@@ -103,13 +98,13 @@ TEST(IncludeGraph, FindsACycleAcrossRootsThroughBareIncludes) {
   ASSERT_TRUE(dir.isValid());
   ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("h")) && QDir(dir.path()).mkpath(QStringLiteral("s")));
   const QStringList roots{dir.filePath(QStringLiteral("h")), dir.filePath(QStringLiteral("s"))};
-  write(dir, "h/a.h", "#pragma once\n");
-  write(dir, "s/a.cpp", "#include \"f/a.h\"\n#include \"b.h\"\n");
-  write(dir, "s/b.h", "#pragma once\n");
-  write(dir, "s/b.cpp", "#include \"b.h\"\n#include \"f/a.h\"\n");
+  writeFile(dir, "h/a.h", "#pragma once\n");
+  writeFile(dir, "s/a.cpp", "#include \"f/a.h\"\n#include \"b.h\"\n");
+  writeFile(dir, "s/b.h", "#pragma once\n");
+  writeFile(dir, "s/b.cpp", "#include \"b.h\"\n#include \"f/a.h\"\n");
   EXPECT_EQ(cyclesOf(includeGraphOf(roots, QStringLiteral("f"))),
             (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}));
-  write(dir, "s/b.cpp", "#include \"b.h\"\n#include \"a.h\"\n");  // no a.h beside it
+  writeFile(dir, "s/b.cpp", "#include \"b.h\"\n#include \"a.h\"\n");  // no a.h beside it
   EXPECT_TRUE(cyclesOf(includeGraphOf(roots, QStringLiteral("f"))).isEmpty());
 }
 

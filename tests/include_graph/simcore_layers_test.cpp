@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "include_graph/fixture_tree.h"
 #include "include_graph/include_graph.h"
 
 namespace kavro::test {
@@ -94,12 +95,6 @@ TEST(SimcoreLayers, EachComponentIncludesOnlyItsLayerAndThoseBelow) {
   for (const QString& fault : faultsOf(graph, layers)) ADD_FAILURE() << fault.toStdString();
 }
 
-void write(const QTemporaryDir& dir, const char* name, const char* text) {
-  QFile file(dir.filePath(QString::fromLatin1(name)));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
 // The reading itself: patterns name components, an include upwards, one of a component beside the
 // layers and a component in no layer are each found; within a layer and downwards is fine.
 TEST(SimcoreLayers, FindsAnIncludeUpwardsAndAComponentWithoutALayer) {
@@ -114,19 +109,19 @@ TEST(SimcoreLayers, FindsAnIncludeUpwardsAndAComponentWithoutALayer) {
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  write(dir, "money.h", "#pragma once\n");
-  write(dir, "store.h", "#pragma once\n#include \"f/money.h\"\n");
-  write(dir, "seed.cpp", "#include \"f/store.h\"\n");
-  write(dir, "till_area.cpp", "#include \"f/seed.h\"\n");
-  write(dir, "seed.h", "#pragma once\n");
-  write(dir, "test_control.cpp", "#include \"f/till_area.h\"\n");
-  write(dir, "till_area.h", "#pragma once\n");
+  writeFile(dir, "money.h", "#pragma once\n");
+  writeFile(dir, "store.h", "#pragma once\n#include \"f/money.h\"\n");
+  writeFile(dir, "seed.cpp", "#include \"f/store.h\"\n");
+  writeFile(dir, "till_area.cpp", "#include \"f/seed.h\"\n");
+  writeFile(dir, "seed.h", "#pragma once\n");
+  writeFile(dir, "test_control.cpp", "#include \"f/till_area.h\"\n");
+  writeFile(dir, "till_area.h", "#pragma once\n");
   EXPECT_TRUE(faultsOf(includeGraphOf(dir.path(), QStringLiteral("f")), layers).isEmpty());
 
-  write(dir, "seed.cpp", "#include \"f/store.h\"\n#include \"f/till_area.h\"\n");
-  write(dir, "money.h", "#pragma once\n#include \"f/test_control.h\"\n");
-  write(dir, "test_control.h", "#pragma once\n");
-  write(dir, "printer.h", "#pragma once\n");
+  writeFile(dir, "seed.cpp", "#include \"f/store.h\"\n#include \"f/till_area.h\"\n");
+  writeFile(dir, "money.h", "#pragma once\n#include \"f/test_control.h\"\n");
+  writeFile(dir, "test_control.h", "#pragma once\n");
+  writeFile(dir, "printer.h", "#pragma once\n");
   EXPECT_EQ(faultsOf(includeGraphOf(dir.path(), QStringLiteral("f")), layers),
             (QStringList{"money includes test_control, which is beside the layers", "printer is in no layer",
                          "seed (store) includes till_area (areas)"}));

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "include_graph/fixture_tree.h"
 #include "include_graph/widget_reach.h"
 
 namespace kavro::test {
@@ -88,33 +89,26 @@ TEST(WidgetActs, NoFileReachingAWidgetHeaderCallsACoreWrite) {
   for (const QString& fault : widgetFilesWritingTheCore(tree, operations)) ADD_FAILURE() << fault.toStdString();
 }
 
-void write(const QTemporaryDir& dir, const QString& name, const char* text) {
-  QDir().mkpath(QFileInfo(dir.filePath(name)).path());
-  QFile file(dir.filePath(name));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
 // The reading itself: every way a file names the bridge, a widget header reached through ours, the
 // synchronous reads and a state holder's method of an operation's name left alone, comments ignored.
 TEST(WidgetActs, FindsCoreCallsInWidgetFilesOnly) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  write(dir, QStringLiteral("schema/ops.schema"),
+  writeFile(dir, QStringLiteral("schema/ops.schema"),
         "op recordWaste 1 async KavroError\n  input WasteInput\n  -> nothing\n"
         "op tr 2 sync none read per-language\nop setLocale 3 sync none write sets-language\n"
         "op cartAdd 4 async KavroError\n");
-  write(dir, QStringLiteral("src/f/sheet.h"), "#pragma once\n#include <QLabel>\n");
-  write(dir, QStringLiteral("src/f/page.cpp"),
+  writeFile(dir, QStringLiteral("src/f/sheet.h"), "#pragma once\n#include <QLabel>\n");
+  writeFile(dir, QStringLiteral("src/f/page.cpp"),
         "#include <QtWidgets/QWidget>\n"
         "void a(std::shared_ptr<KavroBridge> core, Notifier& n) {\n"
         "  core->tr(k);\n  n.recordWaste(x);\n  // core->recordWaste(x) once did this\n"
         "  co_await core->recordWaste(x);\n}\n"
         "void b(WidgetRef& ref_) { launch(ref_.read(bridgeProvider)->cartAdd(1)); bridge(ref_)->setLocale(l); }\n");
-  write(dir, QStringLiteral("src/f/sheet.cpp"),
+  writeFile(dir, QStringLiteral("src/f/sheet.cpp"),
         "#include \"f/sheet.h\"\nvoid c(KavroBridge& b) { b.setLocale(l); }\n"
         "void d(Ref& ref) { auto& c = *localizedBridge(ref); c.cartAdd(2); }\n");
-  write(dir, QStringLiteral("src/f/page_controller.cpp"),
+  writeFile(dir, QStringLiteral("src/f/page_controller.cpp"),
         "#include \"f/page_controller.h\"\nvoid e(std::shared_ptr<KavroBridge> core) { core->recordWaste(x); }\n");
   const std::map<QString, bool> operations = operationsIn(dir.filePath(QStringLiteral("schema")));
   EXPECT_EQ(operations, (std::map<QString, bool>{

@@ -13,6 +13,7 @@
 
 #include <set>
 
+#include "include_graph/fixture_tree.h"
 #include "include_graph/widget_reach.h"
 
 namespace kavro::test {
@@ -109,23 +110,16 @@ TEST(WordLiterals, NoSetsWordIsComparedAsALiteral) {
       ADD_FAILURE() << fault.toStdString() << ": compare with the set's member, or say why in a comment naming it";
 }
 
-void write(const QTemporaryDir& dir, const QString& name, const char* text) {
-  QDir().mkpath(QFileInfo(dir.filePath(name)).path());
-  QFile file(dir.filePath(name));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
 // The reading itself: a set's word on either side of == or !=, bare, wrapped or as a UTF-16 literal, is
 // found; one that is no set's word, one in a comment, one assigned, and one whose reason names it above
 // its statement or beside it are left alone; a comment that names another word excuses nothing.
 TEST(WordLiterals, FindsASetsWordComparedWithoutAReason) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  write(dir, QStringLiteral("schema/floor.schema"),
+  writeFile(dir, QStringLiteral("schema/floor.schema"),
         "# Floor.\nwords TableStatus   # a table's status\n  free\n  seated    # a party sits\n\n"
         "record FloorTableView decoded\n  label   String\n");
-  write(dir, QStringLiteral("src/f/a.cpp"),
+  writeFile(dir, QStringLiteral("src/f/a.cpp"),
         "bool a(const Table& t) {\n"
         "  if (t.status() == QLatin1String(\"seated\")) return true;\n"
         "  if (QStringLiteral(\"free\") != t.status()) return false;\n"

@@ -10,6 +10,7 @@
 #include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/field.h"
+#include "design_system/list_row.h"
 #include "design_system/sheet.h"
 #include "feature_checkout/manager_approval.h"
 #include "feature_till/manager_actions.h"
@@ -160,6 +161,23 @@ TEST_F(Review, ARefusalStaysInTheSheetWithItsTextAndAnEmptyField) {
   ASSERT_TRUE(test::answerPinSheet(scene, std::nullopt, "batch-pin-sheet"));
   EXPECT_FALSE(page->result()) << "a dismissed sheet changes nothing";
   EXPECT_EQ(page->rowsShown().size(), 3);
+}
+
+// A manager refused an act once: its row is marked with the warning triangle, one still waiting with the circle.
+TEST_F(Review, ARefusedActIsMarkedApartFromOneWaiting) {
+  QList<ManagerActionView> actions{actionOf(QStringLiteral("a")), actionOf(QStringLiteral("b"), QStringLiteral("refused"))};
+  core.reviewView = ManagerActionsView({.count = 2,
+                                        .actions = actions,
+                                        .bannerText = QStringLiteral("2 actions wait"),
+                                        .canAuthorize = true,
+                                        .offlineNote = QString()});
+  open();
+  const auto glyphOf = [this](const char* id) {
+    auto* row = page->findChild<KavroListRow*>(QStringLiteral("review.action.") + QLatin1String(id));
+    return row ? row->data().glyph : std::nullopt;
+  };
+  EXPECT_EQ(glyphOf("a"), KavroGlyph::alertCircle);
+  EXPECT_EQ(glyphOf("b"), KavroGlyph::alertTriangle);
 }
 
 TEST_F(Review, ACannotAuthorizeListDisablesTheButton) {

@@ -33,8 +33,6 @@ using namespace kavro;
 namespace {
 
 const QString kDelivery = QStringLiteral("delivery");
-const QString kReceived = QStringLiteral("received");
-const QString kConfirmed = QStringLiteral("confirmed");
 
 QString onlineStamp(const QDateTime& at = SimClock::now()) {
   return at.toString(Qt::ISODateWithMs);
@@ -170,10 +168,10 @@ DeliveryOrderView OnlineOrderArea::write(const QString& id, const std::function<
 }
 
 DeliveryOrderView OnlineOrderArea::setStatus(const QString& id, const QString& status) {
-  static const QStringList known{kConfirmed,           QStringLiteral("preparing"), QStringLiteral("ready"),
-                                 QStringLiteral("out_for_delivery"), QStringLiteral("delivered"),
-                                 QStringLiteral("rejected")};
-  if (!known.contains(status)) refuse("status", "is not an order status");
+  // Every status but an arrival's own and a cancel (a call of its own) is a step a person takes.
+  const std::optional<DeliveryStatus> step = deliveryStatusFromWire(status);
+  if (!step || step == DeliveryStatus::received || step == DeliveryStatus::cancelled)
+    refuse("status", "is not an order status");
   return write(id, [&](const DeliveryOrderView& order) {
     if (order.closed() || !mayStep(order.status(), status, order.fulfilment())) conflict();
     const QDateTime now = SimClock::now();
@@ -181,8 +179,10 @@ DeliveryOrderView OnlineOrderArea::setStatus(const QString& id, const QString& s
                         "UPDATE online_orders SET status = ?, ready_by = COALESCE(?, ready_by), "
                         "ready_at = COALESCE(?, ready_at), closed = ? WHERE id = ?");
     sql::bind(q, 1, status);
-    sql::bind(q, 2, status == kConfirmed ? std::optional<QString>(onlineStamp(now.addSecs(60 * order.prepMinutes())))
-                                         : std::nullopt);
+    sql::bind(q, 2,
+              status == DeliveryStatus::confirmed
+                  ? std::optional<QString>(onlineStamp(now.addSecs(60 * order.prepMinutes())))
+                  : std::nullopt);
     sql::bind(q, 3, status == DeliveryStatus::ready ? std::optional<QString>(onlineStamp(now)) : std::nullopt);
     q.bind(4, status == DeliveryStatus::rejected ? 1 : 0);
     sql::bind(q, 5, id);
@@ -191,7 +191,7 @@ DeliveryOrderView OnlineOrderArea::setStatus(const QString& id, const QString& s
         outbox_kind::kDeliveryStatus, onlineStamp(now),
         QString::fromUtf8(QJsonDocument(QJsonObject{{"deliveryId", id}, {"status", status}})
                               .toJson(QJsonDocument::Compact)));
-    if (status == kConfirmed) toKitchen(order);
+    if (status == DeliveryStatus::confirmed) toKitchen(order);
   });
 }
 
@@ -214,7 +214,9 @@ DeliveryOrderView OnlineOrderArea::addPrepTime(const QString& id, quint32 addMin
   // Beyond four hours it is no longer the same order's preparation.
   if (addMinutes == 0 || addMinutes > 240) refuse("add_minutes", "amount is out of range");
   return write(id, [&](const DeliveryOrderView& order) {
-    if (order.closed() || (order.status() != kConfirmed && order.status() != DeliveryStatus::preparing)) conflict();
+    if (order.closed() ||
+        (order.status() != DeliveryStatus::confirmed && order.status() != DeliveryStatus::preparing))
+      conflict();
     const QDateTime readyBy =
         order.readyBy() ? QDateTime::fromString(*order.readyBy(), Qt::ISODateWithMs) : SimClock::now();
     SQLite::Statement q(store_.db(), "UPDATE online_orders SET prep_minutes = ?, ready_by = ? WHERE id = ?");
@@ -229,7 +231,7 @@ DeliveryOrderView OnlineOrderArea::cancel(const QString& id, const std::optional
   const std::optional<QString> why = trimmedOrNone(reason);
   return write(id, [&](const DeliveryOrderView& order) {
     if (order.closed()) conflict();
-    const bool declining = order.status() == kReceived;
+    const bool declining = order.status() == DeliveryStatus::received;
     if (declining && !why) refuse("reason", "is required");
     SQLite::Statement q(store_.db(), "UPDATE online_orders SET status = ?, closed = 1 WHERE id = ?");
     q.bind(1, declining ? "rejected" : "cancelled");
@@ -349,7 +351,7 @@ std::optional<QString> OnlineOrderArea::arrive(int sequence) {
     sql::bind(q, 1, id);
     sql::bind(q, 2, ref);
     sql::bind(q, 3, t.value(QLatin1String("fulfilment")).toString());
-    sql::bind(q, 4, kReceived);
+    sql::bind(q, 4, QString(wireText(DeliveryStatus::received)));
     sql::bind(q, 5, channel);
     sql::bind(q, 6, t.value(QLatin1String("customerName")).toString());
     sql::bind(q, 7, t.value(QLatin1String("customerPhone")).toString());
@@ -366,7 +368,7 @@ std::optional<QString> OnlineOrderArea::arrive(int sequence) {
     q.bind(18, t.value(QLatin1String("paidOnline")).toBool() ? 1 : 0);
     q.exec();
     // An "auto" channel accepts on arrival.
-    if (mode == AcceptingMode::auto_) setStatus(id, kConfirmed);
+    if (mode == AcceptingMode::auto_) setStatus(id, wireText(DeliveryStatus::confirmed));
   });
   const DeliveryOrderView order = detail(id);
   QString body = *order.ref() + QStringLiteral(" · ") + order.customerName();

@@ -15,6 +15,14 @@ QString readText(const QString& file) {
   return QString::fromUtf8(source.readAll());
 }
 
+QStringList filesUnder(const QString& root, const QStringList& patterns) {
+  QStringList out;
+  QDirIterator it(root, patterns, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(root).relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
 QList<Include> includesOf(const QString& file) {
   static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^">]+)[">])"),
                                           QRegularExpression::MultilineOption);
@@ -56,11 +64,7 @@ QStringList WidgetReach::widgetChain(const QString& header) {
 }
 
 QStringList WidgetReach::files(const QStringList& patterns) const {
-  QStringList out;
-  QDirIterator it(root_, patterns, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) out << QDir(root_).relativeFilePath(it.next());
-  out.sort();
-  return out;
+  return filesUnder(root_, patterns);
 }
 
 QString qtWidgetHeaders() {

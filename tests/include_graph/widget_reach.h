@@ -17,6 +17,8 @@ struct Include {
 
 QList<Include> includesOf(const QString& file);
 QString readText(const QString& file);
+// Every file under `root` matching `patterns`, relative to it, sorted.
+QStringList filesUnder(const QString& root, const QStringList& patterns);
 
 // The tree under `root`, with Qt's widget headers in `widgetHeaders`.
 class WidgetReach {

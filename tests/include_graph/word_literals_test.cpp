@@ -94,8 +94,7 @@ QStringList bareComparisonsIn(const QString& path, const QString& shownName, con
 
 QStringList bareComparisonsUnder(const QString& root, const QString& shownRoot, const std::set<QString>& words) {
   QStringList faults;
-  const WidgetReach tree(root, QString());
-  for (const QString& file : tree.files({QStringLiteral("*.cpp"), QStringLiteral("*.h")}))
+  for (const QString& file : filesUnder(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}))
     faults << bareComparisonsIn(root + u'/' + file, shownRoot + u'/' + file, words);
   return faults;
 }

@@ -101,6 +101,12 @@ TEST_F(SimcoreIncoming, AnOnlineOrdersWholeLife) {
                                                  QStringLiteral("delivery:") + placed.id()));
   EXPECT_TRUE(changes.seen().contains(QStringList{"delivery"}));
 
+  // An arrival's own status, a cancel (a call of its own) and an unknown word are no steps.
+  for (const char* notAStep : {"received", "cancelled", "shipped"})
+    EXPECT_EQ(failureOf(core->deliverySetStatus(placed.id(), QString::fromLatin1(notAStep))),
+              KavroError::Tag::validation)
+        << notAStep;
+
   // Accepted: ready by the channel's preparation time, and on the kitchen board.
   const DeliveryOrderView accepted = settled(core->deliverySetStatus(placed.id(), QStringLiteral("confirmed")));
   EXPECT_EQ(accepted.readyBy(), QStringLiteral("2026-12-14T09:22:00.000Z"));

@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config git
+  clang-16 libclang-rt-16-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
   qcoro-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

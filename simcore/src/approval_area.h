@@ -15,11 +15,11 @@ namespace simcore {
 
 class Store;
 
-// The answers of a guarded act's decision.
+// The answers of a guarded act's decision, as the set spells them.
 namespace decision {
-inline const QString kAllow = QStringLiteral("allow");
-inline const QString kNeedsApproval = QStringLiteral("needs_approval");
-inline const QString kDeny = QStringLiteral("deny");
+inline const QString kAllow = wireText(kavro::ActDecision::allow);
+inline const QString kNeedsApproval = wireText(kavro::ActDecision::needsApproval);
+inline const QString kDeny = wireText(kavro::ActDecision::deny);
 }  // namespace decision
 
 // What an approval is for: the act, the permission the approving manager must hold, and the thing

@@ -144,11 +144,11 @@ CloseTillOutcomeView TillOperations::closeTill(Instance& instance, qint64 counte
 ActDecisionView TillOperations::cashSpotAccess(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const std::optional<SessionInfo> session = sim.session.current();
-  if (!session) return ActDecisionView(QStringLiteral("deny"), sim.session.tr(QStringLiteral("err.not_allowed")));
+  if (!session) return ActDecisionView(decision::kDeny, sim.session.tr(QStringLiteral("err.not_allowed")));
   if (!areaFor(sim, session->userId).ownOpenTill())
-    return ActDecisionView(QStringLiteral("deny"), sim.session.tr(QStringLiteral("err.no_shift")));
-  if (sim.session.can(permission::kTillSpotCheck)) return ActDecisionView(QStringLiteral("allow"), QString());
-  return ActDecisionView(QStringLiteral("needs_approval"), sim.session.tr(QStringLiteral("spot.needs_pin")));
+    return ActDecisionView(decision::kDeny, sim.session.tr(QStringLiteral("err.no_shift")));
+  if (sim.session.can(permission::kTillSpotCheck)) return ActDecisionView(decision::kAllow, QString());
+  return ActDecisionView(decision::kNeedsApproval, sim.session.tr(QStringLiteral("spot.needs_pin")));
 }
 
 ApprovalView TillOperations::approveCashSpot(Instance& instance, const QString& pin) {

@@ -4,13 +4,6 @@
 
 namespace kavro {
 
-namespace {
-
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-
-}  // namespace
-
 UiText refusalText(const KavroError& error) {
   if (const KavroError::Forbidden* forbidden = error.asForbidden()) return UiText::fromText(forbidden->action);
   return UiText::fromError(error);
@@ -18,11 +11,20 @@ UiText refusalText(const KavroError& error) {
 
 QCoro::Task<ActClearance> clearAct(ActDecisionView decision, ApprovalAsker ask,
                                    std::function<void(const QString& reason)> refused) {
-  if (decision.decision() == kAllow) co_return ActClearance{true, std::nullopt};
-  if (decision.decision() == kNeedsApproval && ask) {
-    std::optional<ApprovalView> approval = co_await ask(decision.reason());
-    const bool ok = approval.has_value();
-    co_return ActClearance{ok, std::move(approval)};
+  if (const std::optional<ActDecision> word = actDecisionFromWire(decision.decision())) {
+    switch (*word) {
+      case ActDecision::allow:
+        co_return ActClearance{true, std::nullopt};
+      case ActDecision::needsApproval:
+        if (!ask) break;
+        {
+          std::optional<ApprovalView> approval = co_await ask(decision.reason());
+          const bool ok = approval.has_value();
+          co_return ActClearance{ok, std::move(approval)};
+        }
+      case ActDecision::deny:
+        break;
+    }
   }
   if (refused) refused(decision.reason());
   co_return ActClearance{};

@@ -28,8 +28,9 @@ struct ActClearance {
   std::optional<ApprovalView> approval;
 };
 
-// Only the exact "allow" goes ahead without an approval; "needs_approval" goes ahead with the approval
-// `ask` returns (when there is an asker); anything else is refused, and `refused` gets the reason.
+// The one reading of the core's decision: only `allow` goes ahead without an approval; `needsApproval`
+// goes ahead with the approval `ask` returns (an act that never asks a manager passes no asker and is
+// refused); `deny` and a word outside the set are refused, and `refused` gets the reason.
 QCoro::Task<ActClearance> clearAct(ActDecisionView decision, ApprovalAsker ask,
                                    std::function<void(const QString& reason)> refused);
 

@@ -5,22 +5,9 @@
 
 namespace kavro {
 
-namespace {
-
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-
-}  // namespace
-
 QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, AliveToken alive) {
   const std::optional<ActDecisionView> decision = notifier.discounts().billDiscountDecision();
   if (!decision) co_return true;
-  // Only the manager's approval is asked here; any other word than the two is a refusal.
-  const bool needsApproval = decision->decision() == kNeedsApproval;
-  if (decision->decision() != kAllow && !needsApproval) {
-    notifier.discounts().showDiscountRefusal(decision->reason());
-    co_return false;
-  }
   std::function<void(const QString&)> refused = [&notifier](const QString& reason) {
     notifier.discounts().showDiscountRefusal(reason);
   };
@@ -40,11 +27,11 @@ QCoro::Task<> ChargeController::start() {
 
 ApprovalAsker ChargeController::approvalAsker() {
   CheckoutNotifier* notifier = &ref_.notifier(checkoutProvider);
-  return [alive = alive_.token(), notifier, ask = views_.askManager](
-             const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
+  ApprovalAsker ask = views_.askManager(ManagerAct{
+      .approve = [notifier](QString pin) { return notifier->discounts().approveBillDiscount(std::move(pin)); }});
+  return [alive = alive_.token(), ask = std::move(ask)](const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
     if (!alive) co_return std::nullopt;
-    ApproveWithPin approve = [notifier](QString pin) { return notifier->discounts().approveBillDiscount(std::move(pin)); };
-    QCoro::Task<std::optional<ApprovalView>> asked = ask(std::move(approve), reason);
+    QCoro::Task<std::optional<ApprovalView>> asked = ask(reason);
     co_return co_await std::move(asked);
   };
 }

@@ -9,13 +9,6 @@
 
 namespace kavro {
 
-namespace {
-
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-
-}  // namespace
-
 StaffDrinkController::StaffDrinkController(WidgetRef& ref, CartLineView line, CartPlace place,
                                            StaffDrinkViews views, std::function<void()> changed)
     : ref_(ref),
@@ -34,26 +27,22 @@ QCoro::Task<> StaffDrinkController::record(StaffDrinkPreviewView preview, QStrin
   busy_ = true;
   error_.reset();
   changed();
-  const QString act = preview.decision().decision();
-  std::optional<ApprovalView> approval;
-  if (act == kNeedsApproval) {
-    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-    ApprovePin approve = [core](QString pin) { return core->approveStaffDrink(pin); };
-    QCoro::Task<std::optional<ApprovalView>> asked =
-        views_.askManager(QStringLiteral("orders.staff_drink.record"), preview.decision().reason(), std::move(approve));
-    approval = co_await std::move(asked);
-    if (!alive) co_return;
-    if (!approval) {
-      busy_ = false;
-      changed();
-      co_return;
-    }
-  } else if (act != kAllow) {
+  const std::shared_ptr<KavroBridge> reader = ref_.read(bridgeProvider);
+  ApprovalAsker ask = views_.askManager(
+      ManagerAct{.act = QStringLiteral("orders.staff_drink.record"),
+                 .approve = [reader](QString pin) { return reader->approveStaffDrink(pin); }});
+  std::optional<QString> refusal;
+  QCoro::Task<ActClearance> clearing =
+      clearAct(preview.decision(), std::move(ask), [&refusal](const QString& reason) { refusal = reason; });
+  const ActClearance clearance = co_await std::move(clearing);
+  if (!alive) co_return;
+  if (!clearance.ok) {
     busy_ = false;
-    error_ = preview.decision().reason();
+    if (refusal) error_ = *refusal;
     changed();
     co_return;
   }
+  const std::optional<ApprovalView> approval = clearance.approval;
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const QString text = trKey(*core, QStringLiteral("staff_pool.recorded")) + QStringLiteral(" · ") + line_.name();
   std::function<QCoro::Task<>()> mark = [core, place = place_, key = line_.lineKey(), note,

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "app_core/act_clearance.h"
+#include "feature_checkout/manager_acts.h"
 #include "app_core/value_notifiers.h"
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/cart.h"
@@ -27,18 +29,15 @@ namespace kavro {
 class WidgetRef;
 enum class ChipTone;
 
-// Asks a manager to approve `act`: the approval sheet over `context` with `reason`, the PIN handed to
-// `approve`. None when the sheet was closed without an approval.
-using ApprovePin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
-using ManagerAsk =
-    std::function<QCoro::Task<std::optional<ApprovalView>>(QWidget* context, QString act, QString reason, ApprovePin)>;
+// The manager's sheet for `act` over `context` (`askManager`, feature_checkout/manager_asks.h).
+using ManagerAsk = std::function<ApprovalAsker(QWidget* context, ManagerAct act)>;
 
 // Bumped after every change of a mark: every line's tool asks the core again.
 extern NotifierProvider<CounterNotifier> staffDrinkPreviewTickProvider;
 
 struct StaffDrinkViews {
-  // The manager's sheet over the staff drink sheet.
-  std::function<QCoro::Task<std::optional<ApprovalView>>(QString act, QString reason, ApprovePin approve)> askManager;
+  // The manager's sheet for an act over the staff drink sheet.
+  ManagerAsker askManager;
   // A change landed (true) or the core refused it (false): the touch's feel.
   std::function<void(bool landed)> feel;
   // Closes the sheet once a change landed.

@@ -22,6 +22,7 @@
 #include "design_system/touch.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/manager_approval.h"
+#include "feature_checkout/manager_asks.h"
 #include "order_hub/order_providers.h"
 #include "records/held_order_rules.h"
 #include "state/wiring.h"
@@ -57,13 +58,6 @@ std::optional<StaffDrinkPreviewView> previewOf(KavroBridge& core, const StaffDri
                 "staff drink preview");
 }
 
-// The manager approval sheet: the act's reason, the PIN to the approve call.
-ManagerAsk approvalSheet() {
-  return [](QWidget* context, QString, QString reason, ApprovePin approve) {
-    return askManagerWith(context, std::move(approve), std::move(reason));
-  };
-}
-
 KavroClippedText* mutedLine(QWidget* parent, const KavroTextStyle& style, bool centred) {
   auto* text = new KavroClippedText(QString(), style, parent);
   text->label().setOptions({6, (centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignTop, Qt::LayoutDirectionAuto});
@@ -82,7 +76,7 @@ const KavroTextStyle& struckMoney() {
 }  // namespace
 
 NotifierProvider<CounterNotifier> staffDrinkPreviewTickProvider;
-Provider<ManagerAsk> managerAskProvider([](Ref&) { return approvalSheet(); });
+Provider<ManagerAsk> managerAskProvider([](Ref&) { return ManagerAsk(askManager); });
 
 ProviderFamily<std::optional<StaffDrinkPreviewView>, StaffDrinkKey> staffDrinkPreviewProvider(
     [](Ref& ref, const StaffDrinkKey& key) {
@@ -114,11 +108,7 @@ StaffDrinkSheet::StaffDrinkSheet(CartLineView line, CartPlace place, QWidget* pa
       line_(std::move(line)),
       place_(std::move(place)),
       acts_(ref_, line_, place_,
-            StaffDrinkViews{.askManager =
-                                [this](QString act, QString reason, ApprovePin approve) {
-                                  return ref_.read(managerAskProvider)(this, std::move(act), std::move(reason),
-                                                                       std::move(approve));
-                                },
+            StaffDrinkViews{.askManager = [this](ManagerAct act) { return ref_.read(managerAskProvider)(this, std::move(act)); },
                             .feel = [](bool landed) { landed ? KavroHaptics::impact() : KavroHaptics::warning(); },
                             .close = [this] { KavroSheet::close(this, true); }},
             [this] { rebuild(); }) {

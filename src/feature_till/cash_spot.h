@@ -15,10 +15,12 @@ class QWidget;
 
 namespace kavro {
 
-// Asks the PIN through the cash spot approval sheet over `context`; the prompt is a text key.
-ManagerPinAsker cashSpotPinAsker(QWidget* context);
+// Asks the PIN through the cash spot approval sheet over `context`, with the decision's reason.
+ApprovalAsker cashSpotPinAsker(QWidget* context);
+// A refused spot check as a warning toast with a lock: the core's reason, "err.generic" when it gave none.
+ActRefused cashSpotRefusal(QWidget* context);
 
-// Nothing happens when the PIN is not given, the core refuses, or `context` went on the way.
+// Nothing happens when the PIN is not given or `context` went on the way; a refusal is a toast.
 QCoro::Task<> showCashSpot(QWidget* context);
 
 // The close figures of a blind close; none when the PIN was not given or the core refused.

@@ -8,8 +8,6 @@ namespace kavro {
 
 namespace {
 
-const QString kAllow = QStringLiteral("allow");
-
 std::optional<ClosePreflightView> preflight(KavroBridge& core) {
   try {
     return core.closePreflight();
@@ -49,26 +47,29 @@ QCoro::Task<CloseLoad> loadClose(std::shared_ptr<KavroBridge> core) {
   co_return load;
 }
 
-QCoro::Task<std::optional<SpotClearance>> clearCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask) {
-  std::optional<QString> decision;
+QCoro::Task<std::optional<SpotClearance>> clearCashSpot(std::shared_ptr<KavroBridge> core, ApprovalAsker ask,
+                                                        ActRefused refused) {
+  std::optional<ActDecisionView> decision;
   try {
-    decision = core->cashSpotAccess().decision();
+    decision = core->cashSpotAccess();
   } catch (const BridgeException&) {
   }
-  if (decision == kAllow) co_return SpotClearance{};
-  // Anything but "allow" (an unreadable decision too) needs a manager.
-  std::optional<ApprovalView> approval = co_await ask(QStringLiteral("spot.needs_pin"));
-  if (!approval) co_return std::nullopt;
-  co_return SpotClearance{std::move(approval)};
+  // A decision that could not be read is a refusal with no reason of its own.
+  QCoro::Task<ActClearance> clearing =
+      clearAct(decision.value_or(ActDecisionView(wireText(ActDecision::deny), QString())), std::move(ask),
+               std::move(refused));
+  ActClearance clearance = co_await std::move(clearing);
+  if (!clearance.ok) co_return std::nullopt;
+  co_return SpotClearance{std::move(clearance.approval)};
 }
 
 namespace {
 
 // The guarded read once the spot check is cleared; nothing when it was not, or the core refused.
 template <typename T>
-QCoro::Task<std::optional<T>> cleared(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask,
+QCoro::Task<std::optional<T>> cleared(std::shared_ptr<KavroBridge> core, ApprovalAsker ask, ActRefused refused,
                                       QCoro::Task<T> (KavroBridge::*read)(const std::optional<ApprovalView>&)) {
-  const std::optional<SpotClearance> clearance = co_await clearCashSpot(core, std::move(ask));
+  const std::optional<SpotClearance> clearance = co_await clearCashSpot(core, std::move(ask), std::move(refused));
   if (!clearance) co_return std::nullopt;
   try {
     co_return co_await ((*core).*read)(clearance->approval);
@@ -80,12 +81,13 @@ QCoro::Task<std::optional<T>> cleared(std::shared_ptr<KavroBridge> core, Manager
 }  // namespace
 
 QCoro::Task<std::optional<CloseTillPreviewView>> unlockCloseFigures(std::shared_ptr<KavroBridge> core,
-                                                                    ManagerPinAsker ask) {
-  return cleared(std::move(core), std::move(ask), &KavroBridge::closeFigures);
+                                                                    ApprovalAsker ask, ActRefused refused) {
+  return cleared(std::move(core), std::move(ask), std::move(refused), &KavroBridge::closeFigures);
 }
 
-QCoro::Task<std::optional<CashSpotView>> openCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask) {
-  return cleared(std::move(core), std::move(ask), &KavroBridge::cashSpotView);
+QCoro::Task<std::optional<CashSpotView>> openCashSpot(std::shared_ptr<KavroBridge> core, ApprovalAsker ask,
+                                                      ActRefused refused) {
+  return cleared(std::move(core), std::move(ask), std::move(refused), &KavroBridge::cashSpotView);
 }
 
 QCoro::Task<CloseOutcome> TillCloser::close(till::CloseForm form, std::optional<LastTillWarningView> lastTillWarning,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/cash_spot.h"
 #include "core_bridge/generated/api/error.h"
@@ -28,8 +29,8 @@ namespace kavro {
 
 class KavroBridge;
 
-// Asks a manager's PIN with the given prompt and returns the core's approval; nothing when dismissed.
-using ManagerPinAsker = std::function<QCoro::Task<std::optional<ApprovalView>>(const QString& prompt)>;
+// The core's refusal of the spot check, with its reason (empty when the decision could not be read).
+using ActRefused = std::function<void(const QString& reason)>;
 
 // What the close page reads when it loads, in the order read.
 struct CloseLoad {
@@ -41,19 +42,23 @@ struct CloseLoad {
 };
 QCoro::Task<CloseLoad> loadClose(std::shared_ptr<KavroBridge> core);
 
-// The approval a spot check's figures are opened with: none when the core allows it alone; asks a
-// manager with "spot.needs_pin" for any other decision. Nothing at all when the PIN was not given.
+// The approval a spot check's figures are opened with, through the core's decision (`clearAct`): none
+// when the core allows it alone; a manager's, asked with the decision's reason, when it needs one.
+// Nothing at all when the PIN was not given or the core refused (`refused` then has the reason).
 struct SpotClearance {
   std::optional<ApprovalView> approval;
 };
-QCoro::Task<std::optional<SpotClearance>> clearCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask);
+QCoro::Task<std::optional<SpotClearance>> clearCashSpot(std::shared_ptr<KavroBridge> core, ApprovalAsker ask,
+                                                        ActRefused refused);
 
 // A blind close's expected figures: nothing when the PIN was not given or the core refused.
 QCoro::Task<std::optional<CloseTillPreviewView>> unlockCloseFigures(std::shared_ptr<KavroBridge> core,
-                                                                    ManagerPinAsker ask);
+                                                                    ApprovalAsker ask, ActRefused refused);
 
-// A cash spot check's report: nothing when the PIN was not given or the core refused (silently).
-QCoro::Task<std::optional<CashSpotView>> openCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask);
+// A cash spot check's report: nothing when the PIN was not given, the decision refused it (through
+// `refused`) or the core refused the read (silently).
+QCoro::Task<std::optional<CashSpotView>> openCashSpot(std::shared_ptr<KavroBridge> core, ApprovalAsker ask,
+                                                      ActRefused refused);
 // Records that the spot check's report printed; a record that fails is not shown.
 QCoro::Task<> recordSpotPrint(std::shared_ptr<KavroBridge> core, QString spotId);
 

@@ -10,7 +10,6 @@ namespace kavro {
 
 namespace {
 
-const QString kAllow = QStringLiteral("allow");
 const QString kLock = QStringLiteral("lock");
 const QString kTable = QStringLiteral("table");
 const QString kFailed = QStringLiteral("xmark.circle");
@@ -37,6 +36,10 @@ HeldOrders::HeldOrders(std::shared_ptr<KavroBridge> core, HeldOrderHooks hooks)
 
 HeldOrders::~HeldOrders() {
   guard_.kill();
+}
+
+void HeldOrders::refuse(const QString& reason) {
+  hooks_.toast(reason, ChipTone::warning, kLock);
 }
 
 void HeldOrders::failed(const KavroError& error) {
@@ -102,12 +105,10 @@ QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftI
     co_await flight_.run([] { return QCoro::Task<Outcome>(); });
     co_return std::nullopt;
   }
-  // Opening never asks a manager: only "allow" opens.
+  // Opening never asks a manager: no asker, so only an allowed opening goes ahead.
   const ActDecisionView decision = core_->decideDraftAct(draftActWord(DraftAct::resume), draftId);
-  if (decision.decision() != kAllow) {
-    hooks_.toast(decision.reason(), ChipTone::warning, kLock);
-    co_return std::nullopt;
-  }
+  const ActClearance clearance = co_await clearAct(decision, nullptr, [this](const QString& reason) { refuse(reason); });
+  if (!clearance.ok) co_return std::nullopt;
   std::function<QCoro::Task<Outcome>()> action = [this, draftId, from, parkInHand] {
     return open(draftId, from, parkInHand);
   };
@@ -167,8 +168,8 @@ QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, CartPlace fro
 QCoro::Task<> HeldOrders::discard(QString draftId, ApprovalAsker ask) {
   const AliveToken alive = guard_.token();
   const ActDecisionView decision = core_->decideDraftAct(draftActWord(DraftAct::discard), draftId);
-  const ActClearance clearance = co_await clearAct(
-      decision, std::move(ask), [this](const QString& reason) { hooks_.toast(reason, ChipTone::warning, kLock); });
+  const ActClearance clearance =
+      co_await clearAct(decision, std::move(ask), [this](const QString& reason) { refuse(reason); });
   if (!alive || !clearance.ok) co_return;
   try {
     co_await core_->discardDraft(draftId, clearance.approval);

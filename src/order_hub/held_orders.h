@@ -85,6 +85,8 @@ class HeldOrders {
   std::optional<DraftView> findDraft(const QString& id) const;
   // A danger toast with the error's human message.
   void failed(const KavroError& error);
+  // The core's refusal of an act, as a warning with a lock.
+  void refuse(const QString& reason);
 
   std::shared_ptr<KavroBridge> core_;
   HeldOrderHooks hooks_;

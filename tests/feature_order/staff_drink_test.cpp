@@ -66,12 +66,13 @@ struct StaffScope : test::HubScope {
 
   StaffScope()
       : test::HubScope(std::make_shared<test::HubCore>(),
-                       {managerAskProvider.overrideWithValue(ManagerAsk(
-                           [this](QWidget*, QString act, QString reason,
-                                  ApprovePin) -> QCoro::Task<std::optional<ApprovalView>> {
-                             asked << act + QLatin1Char(' ') + reason;
-                             co_return managerAnswer;
-                           }))}) {
+                       {managerAskProvider.overrideWithValue(ManagerAsk([this](QWidget*, ManagerAct act) {
+                         return ApprovalAsker(
+                             [this, act](const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
+                               asked << act.act + QLatin1Char(' ') + reason;
+                               co_return managerAnswer;
+                             });
+                       }))}) {
     core->onPreviewStaffDrink = [this](const StaffDrinkInput& input) -> StaffDrinkPreviewView {
       previewNotes << input.note();
       if (!preview) throw KavroError::offline(QStringLiteral("down"));
@@ -360,14 +361,15 @@ class StaffDrinkSimcore : public test::SimcoreFixture, public ::testing::WithPar
     SimcoreFixture::SetUp();
     signIn(GetParam().pin);
     const QString managerPin = QString::fromLatin1(GetParam().manager);
-    ManagerAsk ask = [this, managerPin](QWidget*, QString act, QString, ApprovePin approve)
-        -> QCoro::Task<std::optional<ApprovalView>> {
-      asked << act;
-      try {
-        co_return co_await approve(managerPin);
-      } catch (const KavroError&) {
-        co_return std::nullopt;  // the approval sheet says why and stays; here it is closed
-      }
+    ManagerAsk ask = [this, managerPin](QWidget*, ManagerAct act) {
+      return ApprovalAsker([this, managerPin, act](const QString&) -> QCoro::Task<std::optional<ApprovalView>> {
+        asked << act.act;
+        try {
+          co_return co_await act.approve(managerPin);
+        } catch (const KavroError&) {
+          co_return std::nullopt;  // the approval sheet says why and stays; here it is closed
+        }
+      });
     };
     container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core),
                                             managerAskProvider.overrideWithValue(std::move(ask))});

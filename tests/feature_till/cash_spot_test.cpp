@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include "app_core/app_toast.h"
 #include "app_core/ticks.h"
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
@@ -24,12 +25,13 @@ class SpotCheck : public ::testing::Test {
   TillScene scene;
   TillCore& core = scene.core;
   QString decision = QStringLiteral("allow");
+  QString reason;
   QStringList spotCalls;
   QWidget* host = nullptr;
 
   void SetUp() override {
     core.printerHost = QStringLiteral("10.0.0.7");
-    core.onCashSpotAccess = [this] { return ActDecisionView(decision, QString()); };
+    core.onCashSpotAccess = [this] { return ActDecisionView(decision, reason); };
     core.onCashSpotView = [this](const std::optional<ApprovalView>& approval) {
       spotCalls << (approval ? QStringLiteral("view with approval") : QStringLiteral("view"));
       return CashSpotView({.spotId = QStringLiteral("spot-7"), .report = TillCore::reportOf(4200)});
@@ -65,6 +67,26 @@ TEST_F(SpotCheck, AllowedItOpensRecordsAPrintedReportAndBumpsTheTickOnce) {
   QTest::mouseClick(sheet()->doneButton(), Qt::LeftButton);
   scene.settle();
   EXPECT_EQ(scene.c().read(drawerTickProvider), 1);
+}
+
+// A refusal is said, with the core's reason, and asks no manager; one without a reason says the generic
+// failure.
+TEST_F(SpotCheck, ARefusalIsAWarningWithTheReasonAndNoPinSheet) {
+  decision = QStringLiteral("deny");
+  for (const auto& [given, shown] : {std::pair{QStringLiteral("No till of yours is open"), QStringLiteral("No till of yours is open")},
+                                     std::pair{QString(), test::enText("err.generic")}}) {
+    reason = given;
+    scene.c().notifier(appToastProvider).clear();
+    launch(showCashSpot(host));
+    scene.settle();
+    EXPECT_FALSE(sheet());
+    EXPECT_FALSE(scene.page.findChild<QWidget*>(QStringLiteral("approval-sheet")));
+    EXPECT_TRUE(spotCalls.isEmpty());
+    const std::optional<ToastData> toast = scene.c().read(appToastProvider);
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->message, shown);
+    EXPECT_EQ(toast->tone, ChipTone::warning);
+  }
 }
 
 }  // namespace

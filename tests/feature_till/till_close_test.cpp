@@ -242,39 +242,64 @@ struct AccessCase {
   bool pinGiven;
   bool asked;
   std::optional<std::optional<ApprovalView>> sent;  // none: closeFigures not called
+  bool refused;
 };
 
 class FiguresAccess : public ::testing::TestWithParam<AccessCase> {};
 
-TEST_P(FiguresAccess, AnythingButAllowAsksAManager) {
+// The spot check reads the core's decision as every guarded act does: a refusal is no PIN prompt.
+TEST_P(FiguresAccess, OnlyANeededApprovalAsksAManager) {
   const AccessCase& c = GetParam();
   auto core = std::make_shared<CloseCore>();
-  core->onCashSpotAccess = [&] { return ActDecisionView(c.decision, QString()); };
+  core->onCashSpotAccess = [&] { return ActDecisionView(c.decision, QStringLiteral("why")); };
   std::optional<std::optional<ApprovalView>> sent;
   core->onCloseFigures = [&](const std::optional<ApprovalView>& a) {
     sent = a;
     return preview();
   };
   bool asked = false;
-  auto task = unlockCloseFigures(core, [&](const QString& prompt) -> QCoro::Task<std::optional<ApprovalView>> {
-    asked = true;
-    EXPECT_EQ(prompt, QStringLiteral("spot.needs_pin"));
-    co_return c.pinGiven ? std::optional<ApprovalView>(approval()) : std::nullopt;
-  });
+  QStringList refusals;
+  auto task = unlockCloseFigures(
+      core,
+      [&](const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
+        asked = true;
+        EXPECT_EQ(reason, QStringLiteral("why"));
+        co_return c.pinGiven ? std::optional<ApprovalView>(approval()) : std::nullopt;
+      },
+      [&](const QString& reason) { refusals << reason; });
   const std::optional<CloseTillPreviewView> figures = test::takeResult(task);
   EXPECT_EQ(asked, c.asked);
   EXPECT_EQ(sent, c.sent);
   EXPECT_EQ(figures.has_value(), c.sent.has_value());
+  EXPECT_EQ(refusals, c.refused ? QStringList{QStringLiteral("why")} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Decisions, FiguresAccess,
-    ::testing::Values(AccessCase{"Allow", QStringLiteral("allow"), false, false, std::optional<ApprovalView>()},
-                      AccessCase{"NeedsApproval", QStringLiteral("needs_approval"), true, true, approval()},
-                      AccessCase{"DenyStillAsks", QStringLiteral("deny"), true, true, approval()},
-                      AccessCase{"AllowInCapitals", QStringLiteral("ALLOW"), true, true, approval()},
-                      AccessCase{"PinNotGiven", QStringLiteral("needs_approval"), false, true, std::nullopt}),
+    ::testing::Values(
+        AccessCase{"Allow", QStringLiteral("allow"), false, false, std::optional<ApprovalView>(), false},
+        AccessCase{"NeedsApproval", QStringLiteral("needs_approval"), true, true, approval(), false},
+        AccessCase{"DenyRefuses", QStringLiteral("deny"), true, false, std::nullopt, true},
+        AccessCase{"AllowInCapitalsRefuses", QStringLiteral("ALLOW"), true, false, std::nullopt, true},
+        AccessCase{"PinNotGiven", QStringLiteral("needs_approval"), false, true, std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CashSpotOpen, AnUnreadableDecisionIsARefusalWithoutAReason) {
+  auto core = std::make_shared<CloseCore>();
+  core->onCashSpotAccess = []() -> ActDecisionView { throw ReplyFailure(QStringLiteral("core panicked")); };
+  bool asked = false;
+  QStringList refusals;
+  auto task = openCashSpot(
+      core,
+      [&](const QString&) -> QCoro::Task<std::optional<ApprovalView>> {
+        asked = true;
+        co_return approval();
+      },
+      [&](const QString& reason) { refusals << reason; });
+  EXPECT_FALSE(test::takeResult(task));
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(refusals, QStringList{QString()});
+}
 
 TEST(CashSpotOpen, ARefusalEndsItSilently) {
   auto core = std::make_shared<CloseCore>();
@@ -283,13 +308,13 @@ TEST(CashSpotOpen, ARefusalEndsItSilently) {
     throw KavroError::forbidden(QStringLiteral("CASH_SPOT"), QStringLiteral("view"));
   };
   auto never = [](const QString&) -> QCoro::Task<std::optional<ApprovalView>> { co_return std::nullopt; };
-  auto task = openCashSpot(core, never);
+  auto task = openCashSpot(core, never, nullptr);
   EXPECT_FALSE(test::takeResult(task));
   core->onCashSpotView = [](const std::optional<ApprovalView>& a) {
     EXPECT_FALSE(a);
     return CashSpotView({.spotId = QStringLiteral("spot-1"), .report = report(100)});
   };
-  auto opened = openCashSpot(core, never);
+  auto opened = openCashSpot(core, never, nullptr);
   EXPECT_EQ(test::takeResult(opened)->spotId(), QStringLiteral("spot-1"));
 }
 

@@ -10,6 +10,7 @@ set(_gen ${KAVRO_GENERATED_DIR})
 set(_api ${_gen}/core_bridge/generated)
 # Records, enumerations, unions and their codecs: one library that both sides link.
 set(KAVRO_GENERATED_API_SOURCES ${_api}/api/forward.h ${_api}/api/all.h ${_api}/api/ids.h ${_api}/api/ids.cpp
+    ${_api}/api/words.h ${_api}/api/words.cpp
     ${_api}/schema_census.h
     ${_gen}/kavro/core_content_hash.h)
 foreach(_file IN LISTS KAVRO_RECORD_SCHEMAS)

@@ -32,7 +32,7 @@ using namespace kavro;
 
 namespace {
 
-const QString kDelivery = QStringLiteral("delivery");
+const QString kDelivery = QStringLiteral("delivery");  // "delivery": the store's area, not an order type
 
 QString onlineStamp(const QDateTime& at = SimClock::now()) {
   return at.toString(Qt::ISODateWithMs);
@@ -48,13 +48,26 @@ QString onlineStamp(const QDateTime& at = SimClock::now()) {
 }
 
 // The steps an order may take from each status.
-bool mayStep(const QString& from, const QString& to, const QString& fulfilment) {
-  if (from == DeliveryStatus::received) return to == DeliveryStatus::confirmed || to == DeliveryStatus::rejected;
-  if (from == DeliveryStatus::confirmed) return to == DeliveryStatus::preparing || to == DeliveryStatus::ready;
-  if (from == DeliveryStatus::preparing) return to == DeliveryStatus::ready;
-  if (from == DeliveryStatus::ready)
-    return (to == DeliveryStatus::outForDelivery && fulfilment != Fulfilment::pickup) || to == DeliveryStatus::delivered;
-  if (from == DeliveryStatus::outForDelivery) return to == DeliveryStatus::delivered;
+bool mayStep(const QString& fromText, const QString& toText, const QString& fulfilment) {
+  const std::optional<DeliveryStatus> from = deliveryStatusFromWire(fromText);
+  const std::optional<DeliveryStatus> to = deliveryStatusFromWire(toText);
+  if (!from || !to) return false;
+  switch (*from) {
+    case DeliveryStatus::received:
+      return to == DeliveryStatus::confirmed || to == DeliveryStatus::rejected;
+    case DeliveryStatus::confirmed:
+      return to == DeliveryStatus::preparing || to == DeliveryStatus::ready;
+    case DeliveryStatus::preparing:
+      return to == DeliveryStatus::ready;
+    case DeliveryStatus::ready:
+      return (to == DeliveryStatus::outForDelivery && fulfilment != Fulfilment::pickup) || to == DeliveryStatus::delivered;
+    case DeliveryStatus::outForDelivery:
+      return to == DeliveryStatus::delivered;
+    case DeliveryStatus::delivered:
+    case DeliveryStatus::cancelled:
+    case DeliveryStatus::rejected:
+      return false;
+  }
   return false;
 }
 

@@ -101,7 +101,7 @@ QCoro::Task<> IncomingNotifier::loadDeliveryOrders() {
   std::optional<QList<DeliveryOrderView>> fresh;
   std::optional<KavroError> failed;
   try {
-    const std::optional<QString> statuses = delivery::kInProgressStatuses;  // no temporary in the co_await
+    const std::optional<QString> statuses = delivery::inProgressStatuses();  // no temporary in the co_await
     fresh = co_await core->listDeliveryOrders(statuses);
   } catch (const KavroError& error) {
     failed = error;

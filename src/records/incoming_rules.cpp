@@ -57,14 +57,60 @@ bool isFiring(const KdsTicketView& ticket) {
 
 namespace kavro::delivery {
 
-std::optional<QString> nextStatus(const DeliveryOrderView& order) {
-  const QString& status = order.status();
-  if (status == DeliveryStatus::received) return QString(wireText(DeliveryStatus::confirmed));
-  if (order.fulfilment() == Fulfilment::pickup) return std::nullopt;
-  if (status == DeliveryStatus::confirmed) return QString(wireText(DeliveryStatus::preparing));
-  if (status == DeliveryStatus::preparing) return QString(wireText(DeliveryStatus::ready));
-  if (status == DeliveryStatus::ready) return QString(wireText(DeliveryStatus::outForDelivery));
+namespace {
+
+// The status an order steps to from `status`; none at the end of its road. A pickup order's road ends
+// at acceptance: it is charged next.
+std::optional<DeliveryStatus> stepFrom(DeliveryStatus status, bool pickup) {
+  switch (status) {
+    case DeliveryStatus::received:
+      return DeliveryStatus::confirmed;
+    case DeliveryStatus::confirmed:
+      return pickup ? std::nullopt : std::optional(DeliveryStatus::preparing);
+    case DeliveryStatus::preparing:
+      return pickup ? std::nullopt : std::optional(DeliveryStatus::ready);
+    case DeliveryStatus::ready:
+      return pickup ? std::nullopt : std::optional(DeliveryStatus::outForDelivery);
+    case DeliveryStatus::outForDelivery:
+    case DeliveryStatus::delivered:
+    case DeliveryStatus::cancelled:
+    case DeliveryStatus::rejected:
+      return std::nullopt;
+  }
   return std::nullopt;
+}
+
+}  // namespace
+
+bool inProgress(DeliveryStatus status) {
+  switch (status) {
+    case DeliveryStatus::received:
+    case DeliveryStatus::confirmed:
+    case DeliveryStatus::preparing:
+    case DeliveryStatus::ready:
+    case DeliveryStatus::outForDelivery:
+      return true;
+    case DeliveryStatus::delivered:
+    case DeliveryStatus::cancelled:
+    case DeliveryStatus::rejected:
+      return false;
+  }
+  return false;
+}
+
+QString inProgressStatuses() {
+  QStringList statuses;
+  for (const DeliveryStatus status : kDeliveryStatusMembers)
+    if (inProgress(status)) statuses << QString(wireText(status));
+  return statuses.join(u',');
+}
+
+std::optional<QString> nextStatus(const DeliveryOrderView& order) {
+  const std::optional<DeliveryStatus> status = order.statusWord();
+  if (!status) return std::nullopt;
+  const std::optional<DeliveryStatus> next = stepFrom(*status, order.fulfilment() == Fulfilment::pickup);
+  if (!next) return std::nullopt;
+  return QString(wireText(*next));
 }
 
 bool chargesNext(const DeliveryOrderView& order) {
@@ -72,11 +118,25 @@ bool chargesNext(const DeliveryOrderView& order) {
 }
 
 StatusTone statusTone(const QString& status, bool onSheet) {
-  if (status == DeliveryStatus::received) return StatusTone::accent;
-  if (status == DeliveryStatus::preparing) return StatusTone::warning;
-  if (status == DeliveryStatus::ready || status == DeliveryStatus::delivered) return StatusTone::success;
-  if (status == DeliveryStatus::cancelled || status == DeliveryStatus::rejected) return StatusTone::danger;
-  return onSheet ? StatusTone::accent : StatusTone::neutral;
+  const StatusTone plain = onSheet ? StatusTone::accent : StatusTone::neutral;
+  const std::optional<DeliveryStatus> word = deliveryStatusFromWire(status);
+  if (!word) return plain;
+  switch (*word) {
+    case DeliveryStatus::received:
+      return StatusTone::accent;
+    case DeliveryStatus::preparing:
+      return StatusTone::warning;
+    case DeliveryStatus::ready:
+    case DeliveryStatus::delivered:
+      return StatusTone::success;
+    case DeliveryStatus::cancelled:
+    case DeliveryStatus::rejected:
+      return StatusTone::danger;
+    case DeliveryStatus::confirmed:
+    case DeliveryStatus::outForDelivery:
+      return plain;
+  }
+  return plain;
 }
 
 QString chargeTitle(const DeliveryOrderView& order) {
@@ -85,8 +145,16 @@ QString chargeTitle(const DeliveryOrderView& order) {
 }
 
 QString nextAcceptingMode(const QString& mode) {
-  if (mode == AcceptingMode::auto_) return wireText(AcceptingMode::open);
-  if (mode == AcceptingMode::open) return wireText(AcceptingMode::closed);
+  const std::optional<AcceptingMode> now = acceptingModeFromWire(mode);
+  if (!now) return wireText(AcceptingMode::auto_);
+  switch (*now) {
+    case AcceptingMode::auto_:
+      return wireText(AcceptingMode::open);
+    case AcceptingMode::open:
+      return wireText(AcceptingMode::closed);
+    case AcceptingMode::closed:
+      return wireText(AcceptingMode::auto_);
+  }
   return wireText(AcceptingMode::auto_);
 }
 

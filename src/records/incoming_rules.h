@@ -42,8 +42,10 @@ bool isFiring(const KdsTicketView& ticket);
 
 namespace kavro::delivery {
 
-// What the queue lists: the statuses of orders still in progress.
-inline const QString kInProgressStatuses = QStringLiteral("received,confirmed,preparing,ready,out_for_delivery");
+// Whether an order in `status` is still in progress: the queue lists it.
+bool inProgress(DeliveryStatus status);
+// The statuses in progress as the list's filter sends them, comma-separated in the set's order.
+QString inProgressStatuses();
 
 // The status the order's step sends: acceptance of a "received" order, then preparing, ready and out
 // for delivery; a pickup order takes no step after acceptance. None when the order has no step.

@@ -53,7 +53,7 @@ class SimcoreIncoming : public test::SimcoreFixture {
     simcore::SimClock::advance(by);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   }
-  QList<DeliveryOrderView> inProgress() { return settled(core->listDeliveryOrders(delivery::kInProgressStatuses)); }
+  QList<DeliveryOrderView> inProgress() { return settled(core->listDeliveryOrders(delivery::inProgressStatuses())); }
   QStringList outboxKinds() {
     QStringList kinds;
     for (const OutboxItemView& i : settled(core->listOutbox())) kinds << i.kind();

@@ -107,6 +107,11 @@ void emitWordsDecl(std::ostream& h, const Words& w) {
     h << "\n";
   }
   h << "};\n";
+  h << "// Every member, in the schema's order.\n";
+  h << "inline constexpr " << w.name << " k" << w.name << "Members[] = {";
+  for (size_t i = 0; i < w.members.size(); ++i)
+    h << (i ? ", " : "") << w.name << "::" << memberName(w.members[i].wire);
+  h << "};\n";
   h << "// The text the core sends for the member.\n";
   h << "QLatin1String wireText(" << w.name << " value) noexcept;\n";
   h << "// The member a text names; none for a text outside the set (a newer core's word).\n";
@@ -219,6 +224,14 @@ void emitRecordDecl(std::ostream& h, const Record& r, const Schema& s) {
     else
       h << "    const " << cppType(f.type) << " &" << n << "() const noexcept { return m_" << f.name
         << "; }\n";
+    // A field of a set also reads as its member, for rules written as switches over every member.
+    if (!f.words.empty()) {
+      const bool optional = f.type.kind == K::Optional;
+      h << "    // The member its text names; none for a word outside the set" << (optional ? " or no text" : "")
+        << ".\n    std::optional<" << f.words << "> " << n << "Word() const noexcept { return "
+        << (optional ? "m_" + f.name + " ? " : "") << lowerFirst(f.words) << "FromWire("
+        << (optional ? "*m_" : "m_") << f.name << ")" << (optional ? " : std::nullopt" : "") << "; }\n";
+    }
   }
   if (r.direction == Direction::Both) {
     // Records that go back to the core change only by copying with some fields replaced.
@@ -412,8 +425,12 @@ void emitRecords(const Schema& s, Files& out) {
   for (const auto& name : s.modules) {
     const Module& m = modules[name];
     std::set<std::string> needed;
+    bool words = !m.words.empty();
     for (auto* r : m.records)
-      for (const auto& f : r->fields) namedIn(f.type, needed);
+      for (const auto& f : r->fields) {
+        namedIn(f.type, needed);
+        words = words || !f.words.empty();
+      }
     for (auto* u : m.unions)
       for (const auto& v : u->variants)
         for (const auto& f : v.fields) namedIn(f.type, needed);
@@ -427,11 +444,11 @@ void emitRecords(const Schema& s, Files& out) {
       for (const auto& f : r->fields) ids = ids || carriesId(f.type);
     h << kBanner << "#pragma once\n\n#include \"core_bridge/record_support.h\"\n";
     if (ids) h << "#include \"core_bridge/generated/api/ids.h\"\n";
+    if (words) h << "#include \"core_bridge/generated/api/words.h\"\n";
     for (auto* u : m.unions)
       if (isError(*u)) h << "#include \"core_bridge/bridge_exception.h\"\n";
     for (const auto& d : deps) h << "#include \"core_bridge/generated/api/" << d << ".h\"\n";
     h << "\nnamespace kavro {\n\n";
-    for (auto* w : m.words) emitWordsDecl(h, *w);
     for (auto* e : m.enums) emitEnumDecl(h, *e);
 
     // Records and unions of the module, each after the ones it holds.
@@ -460,13 +477,25 @@ void emitRecords(const Schema& s, Files& out) {
 
     std::ostringstream c;
     c << kBanner << "#include \"core_bridge/generated/api/" << name << ".h\"\n\nnamespace kavro {\n\n";
-    for (auto* w : m.words) emitWordsDef(c, *w);
     for (auto* e : m.enums) emitEnumDef(c, *e);
     for (auto* u : m.unions) emitUnionDef(c, *u, s);
     for (auto* r : m.records) emitRecordDef(c, *r, s);
     c << "}  // namespace kavro\n";
     out["core_bridge/generated/api/" + name + ".cpp"] = c.str();
   }
+
+  // Every set of words in one header that needs nothing of the records: a record of one module may
+  // name a set of another whose records hold its own.
+  std::ostringstream wh;
+  wh << kBanner << "#pragma once\n\n#include \"core_bridge/record_support.h\"\n\nnamespace kavro {\n\n";
+  for (const auto& w : s.words) emitWordsDecl(wh, w);
+  wh << "}  // namespace kavro\n";
+  out["core_bridge/generated/api/words.h"] = wh.str();
+  std::ostringstream wc;
+  wc << kBanner << "#include \"core_bridge/generated/api/words.h\"\n\nnamespace kavro {\n\n";
+  for (const auto& w : s.words) emitWordsDef(wc, w);
+  wc << "}  // namespace kavro\n";
+  out["core_bridge/generated/api/words.cpp"] = wc.str();
 
   // Declarations only: the interface names every type without making its users compile them.
   std::ostringstream f;

@@ -19,7 +19,7 @@ using namespace kavro;
 
 namespace {
 
-const QString kKitchen = QStringLiteral("kitchen");
+const QString kKitchen = QStringLiteral("kitchen");  // "kitchen": the store's area, not a routing mode
 
 QString kitchenStamp() {
   return SimClock::now().toString(Qt::ISODateWithMs);

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/error.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
@@ -12,8 +13,8 @@ using namespace kavro;
 
 namespace {
 
-const QString kPending = QStringLiteral("pending");
-const QString kRefused = QStringLiteral("refused");
+const QString kPending = wireText(ManagerActionStatus::pending);
+const QString kRefused = wireText(ManagerActionStatus::refused);
 const QString kAuthorized = QStringLiteral("authorized");
 const QString kReview = QStringLiteral("tills");  // the till screen shows the review banner
 

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/till_review.h"
 #include "keys.h"
 #include "simcore/outbox.h"
 #include "simcore/sim_clock.h"
@@ -21,9 +22,9 @@ using namespace kavro;
 namespace {
 
 const QString kTillsArea = QStringLiteral("tills");
-const QString kChecked = QStringLiteral("checked");
-const QString kCounted = QStringLiteral("counted");
-const QString kDisagreed = QStringLiteral("disagreed");
+const QString kChecked = wireText(ReconcileStatus::checked);
+const QString kCounted = wireText(ReconcileStatus::counted);
+const QString kDisagreed = wireText(ReconcileStatus::disagreed);
 const QString kUnreviewed = QStringLiteral("unreviewed");
 
 // Orders that count for a till's figures: not voided.

@@ -27,6 +27,7 @@ namespace {
 
 const QString kSplashKey = QStringLiteral("splash");
 const QString kFailedKey = QStringLiteral("boot-failed");
+// "ready" names the boot's last page, not a status of the core's.
 const QString kReadyKey = QStringLiteral("ready");
 
 // The splash's indeterminate bar: 120 by 3 with round ends, a segment sweeping across its track.

@@ -14,6 +14,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "records/incoming_rules.h"
+#include "records/sync_rules.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -21,16 +22,6 @@ namespace kavro {
 NotifierFamily<KdsNotifier, std::optional<QString>> kdsProvider(
     [](const std::optional<QString>& station) { return std::make_unique<KdsNotifier>(station); });
 NotifierProvider<CounterNotifier> kdsRevisionProvider;
-
-namespace {
-
-// Words, not a set: an outbox item's kind is whatever operation was queued offline, an open list; the
-// board knows only its own two.
-bool isKitchenItem(const OutboxItemView& item) {
-  return item.kind() == QLatin1String("bump_kitchen") || item.kind() == QLatin1String("unbump_kitchen");
-}
-
-}  // namespace
 
 qint64 KdsState::ageMinutes(const KdsTicketView& ticket, WallTime now) const {
   return kds::ageMinutes(ticket.createdAt(), now, clockSkewMinutes);
@@ -81,7 +72,7 @@ QCoro::Task<> KdsNotifier::loadOutbox() {
     int queued = 0;
     QList<OutboxItemView> dead;
     for (const OutboxItemView& item : items) {
-      if (!isKitchenItem(item)) continue;
+      if (!sync::isKitchenBump(item)) continue;
       if (item.state() == OutboxItemState::dead)
         dead << item;
       else

@@ -43,8 +43,6 @@ namespace kavro {
 
 namespace {
 
-const QString kReceived = QStringLiteral("received");
-
 QString sessionCurrency(WidgetRef& ref) {
   return ref.select(shellProvider, [](const ShellState& s) { return s.session ? s.session->currency() : QString(); });
 }
@@ -60,8 +58,8 @@ KavroTone modeTone(const QString& mode) {
 QList<DeliveryOrderView> onlineRows(const QList<DeliveryOrderView>& orders) {
   QList<DeliveryOrderView> rows = orders;
   std::stable_sort(rows.begin(), rows.end(), [](const DeliveryOrderView& a, const DeliveryOrderView& b) {
-    const bool aNew = a.status() == kReceived;
-    const bool bNew = b.status() == kReceived;
+    const bool aNew = a.status() == DeliveryStatus::received;
+    const bool bNew = b.status() == DeliveryStatus::received;
     if (aNew != bNew) return aNew;
     return a.placedAt() < b.placedAt();
   });
@@ -209,7 +207,7 @@ void OnlinePaneFooter::rebuild() {
   QVBoxLayout* column = columnOf(body_, 8);
   if (notice)
     column->addWidget(new CardNotice(notice->of(*core), [this, id] { ref_.notifier(incomingProvider).clearNotice(id); }));
-  const bool received = order_.status() == kReceived;
+  const bool received = order_.status() == DeliveryStatus::received;
   if (received && choices && !choices->isEmpty()) {
     column->addWidget(new KavroSectionHeader(trKey(*core, QStringLiteral("queue.ready_in"))));
     auto* chips = new QWidget(body_);
@@ -423,7 +421,7 @@ void OnlineSegment::rebuild() {
 QWidget* OnlineSegment::primaryFor(QWidget* parent, const DeliveryOrderView& order) {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const bool busy = ref_.read(incomingProvider).busyOrderIds.contains(order.id());
-  const bool received = order.status() == kReceived;
+  const bool received = order.status() == DeliveryStatus::received;
   auto* button = new KavroButton(onlinePrimaryLabel(*core, order), [this, order] { primary(order, std::nullopt); },
                                  received ? KavroButtonVariant::primary : KavroButtonVariant::secondary,
                                  KavroButtonSize::compact);
@@ -438,7 +436,7 @@ void OnlineSegment::primary(const DeliveryOrderView& order, std::optional<qint64
   // The pane stays on the order acted on: the list moves it, and a second tap must not reach the
   // order that would take its place.
   selectedId_ = order.id();
-  if (order.status() == kReceived) {
+  if (order.status() == DeliveryStatus::received) {
     std::optional<qint64> minutes = readyIn;
     if (!minutes) {
       const std::optional<QList<qint64>> choices = queue.state().prepChoices();

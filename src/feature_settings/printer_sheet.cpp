@@ -24,8 +24,8 @@ namespace kavro {
 
 namespace {
 
-const QString kLan = QStringLiteral("lan");
-const QString kBluetooth = QStringLiteral("bluetooth");
+const QString kLan = wireText(PrinterTransportKind::lan);
+const QString kBluetooth = wireText(PrinterTransportKind::bluetooth);
 
 QList<KavroSegmentItem<bool>> onOff(KavroBridge& core, const QString& prefix) {
   return {{true, trKey(core, QStringLiteral("toggle.on")), prefix + QStringLiteral(".on"), {}},

@@ -18,13 +18,15 @@ bool isOneOf(const QString& kind, const std::array<const char*, N>& kinds) {
   return std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return kind == QLatin1String(k); });
 }
 
+// Outbox kinds: operations queued offline, an open list ("open_ticket" is the queued call, not a kitchen
+// ticket's source).
 constexpr std::array<const char*, 11> kLabelledKinds{
     "create_order",     "void_order",          "cash_movement",      "open_ticket",
     "ticket_add_round", "void_ticket",         "settle_open_ticket", "award_loyalty_points",
     "attach_customer",  "set_ticket_customer", "lan_mirror"};
 constexpr std::array<const char*, 2> kOpenTillKinds{"open_till", "open_shift"};
 constexpr std::array<const char*, 2> kCloseTillKinds{"close_till", "close_shift"};
-constexpr std::array<const char*, 3> kTicketKinds{"open_ticket", "ticket_add_round", "void_ticket"};
+constexpr std::array<const char*, 3> kTicketKinds{"open_ticket", "ticket_add_round", "void_ticket"};  // "open_ticket" as above
 constexpr std::array<const char*, 2> kBumpKinds{"bump_kitchen", "unbump_kitchen"};
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A closed set of words the core sends is compared through its members (`status == TableStatus::seated`),
 // never through a literal: a word misspelt, or renamed in the schema, still compiles and is quietly never
-// equal. A comparison with one of a set's words in quotes stands only beside a comment that names that
-// word in quotes and so says why (a name of the branch's own that happens to be spelt alike, the store's
-// own words, the conversion itself).
+// equal. A named constant that spells a set's word (`const QString kReceived = QStringLiteral("received")`)
+// is the same literal one step away, so it counts too. A comparison or constant with one of a set's words
+// in quotes stands only beside a comment that names that word in quotes and so says why (a name of the
+// branch's own that happens to be spelt alike, the store's own words, the conversion itself).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -69,11 +70,23 @@ QString commentFor(const QStringList& lines, qsizetype at) {
   return said;
 }
 
-// The comparisons of `path` with a set's word and no comment naming it, one line each
+// A constant's declaration (`const QString kName = ...`, `constexpr ... kName[] = ...`, `{...}`) up to its
+// end: the statement's lines from `at`, its last the one with the `;` (a few lines at most).
+qsizetype constantEnd(const QStringList& lines, qsizetype at) {
+  static const QRegularExpression start(
+      QStringLiteral(R"re(\b(?:const|constexpr)\b[^=;(){}]*?\bk[A-Z]\w*\s*(?:\[\])?\s*(?:=|\{|\())re"));
+  if (!start.match(codeAndComment(lines[at]).first).hasMatch()) return -1;
+  for (qsizetype j = at; j < lines.size() && j < at + 6; ++j)
+    if (codeAndComment(lines[j]).first.contains(u';')) return j;
+  return at;
+}
+
+// The comparisons and constants of `path` with a set's word and no comment naming it, one line each
 // ("file:line: "word"").
 QStringList bareComparisonsIn(const QString& path, const QString& shownName, const std::set<QString>& words) {
   static const QRegularExpression after(QStringLiteral(R"re((?:==|!=)\s*(?:\w+\s*\(\s*)?u?"(\w+)")re"));
   static const QRegularExpression before(QStringLiteral(R"re(u?"(\w+)"\s*\)?\s*(?:==|!=))re"));
+  static const QRegularExpression quoted(QStringLiteral(R"re(u?"(\w+)")re"));
   const QStringList lines = readText(path).split(u'\n');
   QStringList faults;
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -85,8 +98,18 @@ QStringList bareComparisonsIn(const QString& path, const QString& shownName, con
         const QString word = match.next().captured(1);
         if (words.count(word)) found.insert(word);
       }
+    QString said = commentFor(lines, i);
+    if (const qsizetype end = constantEnd(lines, i); end >= 0) {
+      for (qsizetype j = i; j <= end; ++j) {
+        for (auto match = quoted.globalMatch(codeAndComment(lines[j]).first); match.hasNext();) {
+          const QString word = match.next().captured(1);
+          if (words.count(word)) found.insert(word);
+        }
+        said += codeAndComment(lines[j]).second;
+      }
+    }
     for (const QString& word : found)
-      if (!commentFor(lines, i).contains(u'"' + word + u'"'))
+      if (!said.contains(u'"' + word + u'"'))
         faults << QStringLiteral("%1:%2: \"%3\"").arg(shownName).arg(i + 1).arg(word);
   }
   return faults;
@@ -106,7 +129,7 @@ TEST(WordLiterals, NoSetsWordIsComparedAsALiteral) {
   ASSERT_TRUE(words.count(QStringLiteral("seated")) && words.count(QStringLiteral("manual_percent")));
   for (const char* folder : {"src", "simcore/src", "simcore/include"})
     for (const QString& fault : bareComparisonsUnder(root + u'/' + QLatin1String(folder), QLatin1String(folder), words))
-      ADD_FAILURE() << fault.toStdString() << ": compare with the set's member, or say why in a comment naming it";
+      ADD_FAILURE() << fault.toStdString() << ": compare with (or name) the set's member, or say why in a comment naming it";
 }
 
 // The reading itself: a set's word on either side of == or !=, bare, wrapped or as a UTF-16 literal, is
@@ -136,6 +159,28 @@ TEST(WordLiterals, FindsASetsWordComparedWithoutAReason) {
   EXPECT_EQ(words, (std::set<QString>{"free", "seated"}));
   EXPECT_EQ(bareComparisonsUnder(dir.filePath(QStringLiteral("src")), QStringLiteral("src"), words),
             (QStringList{"src/f/a.cpp:2: \"seated\"", "src/f/a.cpp:3: \"free\"", "src/f/a.cpp:13: \"free\""}));
+}
+
+// A constant that spells a set's word counts as the literal would, on one line or over an array's lines;
+// one built from the set's member, one of another word, and one whose reason names it are left alone.
+TEST(WordLiterals, FindsAConstantThatSpellsASetsWord) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  writeFile(dir, QStringLiteral("schema/floor.schema"), "words TableStatus\n  free\n  seated\n");
+  writeFile(dir, QStringLiteral("src/f/b.cpp"),
+        "const QString kSeated = QStringLiteral(\"seated\");\n"
+        "inline constexpr char kFree[] = \"free\";\n"
+        "const QString kFreeSet = QString(wireText(TableStatus::free));\n"
+        "const QString kLabel = QStringLiteral(\"label\");\n"
+        "constexpr std::array<const char*, 2> kKinds{\n"
+        "    \"open\", \"seated\"};\n"
+        "// \"free\" here is the price list's word, not a table's.\n"
+        "const QString kPrice = QStringLiteral(\"free\");\n"
+        "const QString kSeat = QStringLiteral(\"seated\");  // \"seated\" is the store's column\n"
+        "QString name = QStringLiteral(\"seated\");\n");
+  const std::set<QString> words = setWordsIn(dir.filePath(QStringLiteral("schema")));
+  EXPECT_EQ(bareComparisonsUnder(dir.filePath(QStringLiteral("src")), QStringLiteral("src"), words),
+            (QStringList{"src/f/b.cpp:1: \"seated\"", "src/f/b.cpp:2: \"free\"", "src/f/b.cpp:5: \"seated\""}));
 }
 
 }  // namespace

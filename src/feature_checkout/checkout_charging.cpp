@@ -14,6 +14,7 @@
 #include "records/floor_rules.h"
 #include "records/stamp.h"
 #include "toolkit/clock.h"
+#include "toolkit/failure.h"
 
 namespace kavro {
 
@@ -82,7 +83,7 @@ QCoro::Task<> CheckoutCharging::fly(Completer<> flight) {
 QCoro::Task<> CheckoutCharging::chargeNow() {
   const AliveToken alive = holder_.token();
   const CheckoutState s = holder_.current();
-  const std::optional<MethodId> methodId = s.splitMode ? s.splitPrimary() : s.effectiveMethodId();
+  const std::optional<MethodId> methodId = checkout::saleMethodId(s.tenderOf());
   if (!methodId) co_return;
   const BillChargeTarget* bill = s.target ? s.target->bill() : nullptr;
   if (bill && !s.tillId) {
@@ -103,9 +104,16 @@ QCoro::Task<> CheckoutCharging::chargeNow() {
     if (s.target && s.target->online())
       charged = co_await chargeOnline(s, *methodId, s.target->online()->order);
     else if (bill)
-      charged = co_await chargeBill(s, *methodId, bill->ticket, bill->label);
+      charged = co_await chargeBill(s, bill->ticket, bill->label);
     else
-      charged = co_await chargeCart(s, *methodId);
+      charged = co_await chargeCart(s);
+    if (!charged) {
+      if (alive)
+        holder_.update([](const CheckoutState& st) {
+          return st.copyWith({.isPlacingOrder = false, .error = UiText::fromKey(QStringLiteral("err.generic"))});
+        });
+      co_return;
+    }
     ChargeOutcome outcome = std::move(*charged);
     if (outcome.receipt) {
       Completer<PrintResult> print;
@@ -155,7 +163,7 @@ void CheckoutCharging::raise(KavroBridge& bridge, const KavroError& error) {
   if (session) holder_.context().notifier(reauthRequestProvider).bump();
 }
 
-QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, MethodId methodId) {
+QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::chargeCart(CheckoutState s) {
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   const std::optional<CartId> cartId = s.target && s.target->cart() ? s.target->cart()->cartId : std::nullopt;
   DineInNotifier* dineIn = &holder_.context().notifier(dineInProvider(cartId));
@@ -169,7 +177,7 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, MethodI
   extras.redemptions = s.rewardRedemptions;
   extras.dineIn = s.dineIn;
   std::optional<CheckoutInput> input = checkout::checkoutInput(s.tenderOf(), extras);
-  Q_ASSERT(input && input->methodId() == methodId);
+  if (!softAssert(input.has_value(), "a charged cart's sale has a method")) co_return std::nullopt;
   const ReceiptView r = co_await bridge->checkout(cartId, *input);
   if (dineInAlive) dineIn->reset();
 
@@ -200,8 +208,8 @@ QCoro::Task<std::optional<ReceiptView>> CheckoutCharging::receiptOf(std::shared_
   co_return std::nullopt;
 }
 
-QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, MethodId methodId, TicketView ticket,
-                                                        std::optional<QString> label) {
+QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::chargeBill(CheckoutState s, TicketView ticket,
+                                                                       std::optional<QString> label) {
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   floor::BillChoices choices;
   choices.discount = s.billDiscount;
@@ -212,7 +220,7 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, MethodI
   choices.discountApproval = s.billDiscountApproval;
   if (s.customer) choices.customerId = s.customer->customerId();
   const std::optional<floor::SettleTicketArgs> a = floor::settleTicketArgs(ticket, s.tillId, s.tenderOf(), choices);
-  Q_ASSERT(a && a->methodId == methodId);
+  if (!softAssert(a.has_value(), "a charged bill has a method and a till")) co_return std::nullopt;
   const std::optional<OrderId> orderId =
       co_await bridge->settleTicket(a->ticketId, a->tillId, a->methodId, a->tenderedMinor, a->tipMinor,
                                     a->tipMethodId, a->billDiscountId, a->billDiscountKind, a->billDiscountValue,

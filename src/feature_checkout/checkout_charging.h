@@ -35,9 +35,10 @@ class CheckoutCharging : public CheckoutPart {
  private:
   QCoro::Task<> fly(Completer<> flight);
   QCoro::Task<> chargeNow();
-  QCoro::Task<ChargeOutcome> chargeCart(CheckoutState s, MethodId methodId);
-  QCoro::Task<ChargeOutcome> chargeBill(CheckoutState s, MethodId methodId, TicketView ticket,
-                                        std::optional<QString> label);
+  // Nothing when the sale's input could not be built (a broken invariant, reported).
+  QCoro::Task<std::optional<ChargeOutcome>> chargeCart(CheckoutState s);
+  QCoro::Task<std::optional<ChargeOutcome>> chargeBill(CheckoutState s, TicketView ticket,
+                                                       std::optional<QString> label);
   QCoro::Task<ChargeOutcome> chargeOnline(CheckoutState s, MethodId methodId, DeliveryOrderView order);
   QCoro::Task<std::optional<ReceiptView>> receiptOf(std::shared_ptr<KavroBridge> core, OrderId orderId);
   QCoro::Task<> followPrint(ChargeOutcome outcome);

@@ -7,6 +7,17 @@
 
 namespace kavro::floor {
 
+namespace {
+
+// The word of a table whose food is ready, for the plan and the list alike. A language without it reads
+// the table as seated rather than blank.
+QString readyWord(KavroBridge& core) {
+  const QString ready = trKey(core, QStringLiteral("bill.ready"));
+  return ready.isEmpty() ? trKey(core, QStringLiteral("tables.seated")) : ready;
+}
+
+}  // namespace
+
 TableStatusWords TableStatusWords::of(KavroBridge& core) {
   TableStatusWords w;
   w.free = trKey(core, QStringLiteral("tables.free"));
@@ -14,7 +25,7 @@ TableStatusWords TableStatusWords::of(KavroBridge& core) {
   w.seated = trKey(core, QStringLiteral("tables.seated"));
   w.needsClearing = trKey(core, QStringLiteral("tables.needs_clearing"));
   w.reserved = trKey(core, QStringLiteral("tables.reserved"));
-  w.ready = trKey(core, QStringLiteral("bill.ready"));
+  w.ready = readyWord(core);
   w.locale = core.locale();
   KavroBridge* bridge = &core;
   w.time = [bridge](const QString& stamp) { return bridge->formatTime(stamp, TimeStyle::time); };
@@ -24,8 +35,7 @@ TableStatusWords TableStatusWords::of(KavroBridge& core) {
 QString TableStatusWords::wordFor(FloorUrgency urgency, bool held) const {
   switch (urgency) {
     case FloorUrgency::needsClearing: return needsClearing;
-    // A language without the ready word reads the table as seated rather than blank.
-    case FloorUrgency::foodReady: return ready.isEmpty() ? seated : ready;
+    case FloorUrgency::foodReady: return ready;
     case FloorUrgency::seated: return seated;
     case FloorUrgency::reserved: return reserved;
     case FloorUrgency::free: break;
@@ -48,7 +58,7 @@ FloorListWords FloorListWords::of(KavroBridge& core) {
   w.seated = trKey(core, QStringLiteral("tables.seated"));
   w.reserved = trKey(core, QStringLiteral("tables.reserved"));
   w.needsClearing = trKey(core, QStringLiteral("tables.needs_clearing"));
-  w.ready = trKey(core, QStringLiteral("ticket.status.ready"));
+  w.ready = readyWord(core);
   w.seats = PluralText::read(core, QStringLiteral("tables.seats"));
   w.guests = PluralText::read(core, QStringLiteral("tables.guests"));
   return w;

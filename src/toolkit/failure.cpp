@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <string>
 #include <utility>
 
 namespace kavro {
@@ -55,6 +56,17 @@ void reportUnhandled(std::exception_ptr error, const char* library, const char* 
   } catch (...) {
     reportUnhandled(error, context);
   }
+}
+
+bool softAssert(bool condition, const char* what, std::source_location where) noexcept {
+  if (condition) return true;
+  try {
+    const std::string text = std::string(what) + " at " + where.file_name() + ':' + std::to_string(where.line());
+    reportUnhandled(std::make_exception_ptr(InvariantBroken(text)), "invariant");
+  } catch (...) {
+    qCritical("invariant: %s", what);
+  }
+  return false;
 }
 
 void noteQuitting(bool value) {

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <source_location>
 #include <stdexcept>
 #include <utility>
 
@@ -30,6 +31,18 @@ UnhandledReporter setUnhandledReporter(UnhandledReporter reporter);
 
 // The exception's own text, or a fixed phrase for anything that is not a std::exception.
 QString describeException(std::exception_ptr error);
+
+// What a broken invariant hands the reporter (never thrown): the invariant and where it broke.
+class InvariantBroken : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// The project's assert on a path a person walks: when `condition` is false the reporter hears
+// "invariant: <what> at <file>:<line>" and false comes back, for the caller to refuse the act. Kept in
+// every build (unlike Q_ASSERT), and it never stops a till.
+bool softAssert(bool condition, const char* what,
+                std::source_location where = std::source_location::current()) noexcept;
 
 // Runs `fn` at an entry point from Qt's event delivery (an event handler, filter or slot that runs
 // code it does not own): what it throws is reported. Returns whether it ran to its end.

@@ -7,6 +7,7 @@
 #include "records/floor_rules.h"
 #include "records/floor_words.h"
 #include "records/stamp.h"
+#include "test_support/fake_kavro_bridge.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro::floor {
@@ -230,9 +231,19 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"Free", Table(), std::nullopt, "free"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StatusWords, FoodReadyWithoutItsWordReadsSeated) {
-  const TableStatusWords words{"free", "held", "seated", "clear", "reserved", "", "en", {}};
-  EXPECT_EQ(words.wordFor(Table().view(), ticket("ready", true), utc("2026-12-14T12:00:00Z")), QStringLiteral("seated"));
+// The plan and the list read the ready word once, the same way: a language without it reads seated.
+TEST(StatusWords, FoodReadyWithoutItsWordReadsSeatedOnThePlanAndTheList) {
+  for (const bool translated : {true, false}) {
+    test::FakeKavroBridge core;
+    core.onTr = [translated](const QString& key) {
+      return key == QLatin1String("bill.ready") && !translated ? QString() : QLatin1Char('<') + key + QLatin1Char('>');
+    };
+    core.onLocale = [] { return QStringLiteral("en"); };
+    const QString expected = translated ? QStringLiteral("<bill.ready>") : QStringLiteral("<tables.seated>");
+    const TableStatusWords plan = TableStatusWords::of(core);
+    EXPECT_EQ(plan.wordFor(Table().view(), ticket("ready", true), utc("2026-12-14T12:00:00Z")), expected);
+    EXPECT_EQ(FloorListWords::of(core).ready, expected);
+  }
 }
 
 TEST(TableTests, ReservedFollowsTheClock) {

@@ -63,6 +63,18 @@ TEST(Launch, ReportsWhatATaskThrowsBeforeOrAfterWaiting) {
   EXPECT_EQ(capture.reports.back(), "refresh: late failure");
 }
 
+// A broken invariant is heard with where it broke and answered with false, in every build; one that
+// holds says nothing.
+TEST(SoftAssert, ReportsWhereItBrokeAndLetsTheCallerRefuse) {
+  ReportCapture capture;
+  EXPECT_TRUE(softAssert(true, "holds"));
+  EXPECT_TRUE(capture.reports.empty());
+  const int line = __LINE__ + 1;
+  EXPECT_FALSE(softAssert(false, "a sale has its method"));
+  ASSERT_EQ(capture.reports.size(), 1u);
+  EXPECT_EQ(capture.reports[0], "invariant: a sale has its method at " + std::string(__FILE__) + ':' + std::to_string(line));
+}
+
 class Owner {
  public:
   explicit Owner(std::vector<std::string>* log) : log_(log) {}

@@ -69,8 +69,8 @@ WasteScreen::WasteScreen(QWidget* parent)
       note_(new KavroTextController(QString(), this)) {
   setObjectName(QStringLiteral("waste-page"));
   stretchedColumn(this, 0);
-  // Each change of the search or the quantity reads the results and the preview again.
-  connect(search_, &KavroTextController::textChanged, this, [this] { rebuild(); });
+  // A change of the search reads the results again (the controller's); one of the quantity, the preview.
+  connect(search_, &KavroTextController::textChanged, this, [this](const QString& text) { acts_.setSearch(text); });
   connect(quantity_, &KavroTextController::textChanged, this, [this](const QString& text) {
     acts_.setQuantityText(text);
     rebuild();
@@ -137,7 +137,8 @@ WasteScreen::WasteScreen(QWidget* parent)
     layout()->addWidget(page_);
     failed_ = makeFailurePage();
     layout()->addWidget(failed_);
-    rebuild();
+    // The first search shows the page.
+    acts_.setSearch(search_->text());
   });
 }
 
@@ -201,20 +202,18 @@ void WasteScreen::rebuild() {
   if (const qint64 generation = ref_.watch(localeGenerationProvider); generation != textsIn_) {
     textsIn_ = generation;
     retext(*core);
+    acts_.refreshResults();
   }
 
-  // The search, as typed; a failing one replaces the page.
-  QList<WasteItemView> itemResults;
-  QList<WasteIngredientView> ingredientResults;
-  try {
-    if (items) itemResults = core->wasteItems(search_->text()).mid(0, kResults);
-    else ingredientResults = core->wasteIngredients(search_->text()).mid(0, kResults);
-  } catch (const KavroError& error) {
-    failure_->setText(UiText::fromError(error).of(*core));
+  // A failing search replaces the page.
+  if (const std::optional<UiText>& error = acts_.searchError()) {
+    failure_->setText(error->of(*core));
     page_->hide();
     failed_->show();
     return;
   }
+  const QList<WasteItemView>& itemResults = acts_.itemResults();
+  const QList<WasteIngredientView>& ingredientResults = acts_.ingredientResults();
   failed_->hide();
   page_->show();
 

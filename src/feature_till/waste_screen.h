@@ -31,8 +31,6 @@ class NoticeBanner;
 
 class WasteScreen : public QWidget {
  public:
-  static constexpr int kResults = 8;
-
   explicit WasteScreen(QWidget* parent = nullptr);
 
   // The entry to preview and record: a pick and a quantity that parses, else none.

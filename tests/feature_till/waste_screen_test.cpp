@@ -254,6 +254,32 @@ TEST_F(WastePage, ASecondRecordWhileOneRunsSendsNothing) {
   EXPECT_FALSE(page->busy());
 }
 
+// The store is searched once for each new text or kind, never again for a keystroke elsewhere on the
+// page; what it found is listed.
+TEST_F(WastePage, TheSearchReadsTheStoreOnlyWhenItsTextOrKindChanges) {
+  QStringList searched;
+  core.onWasteItems = [&](const QString& text) {
+    searched << QStringLiteral("items ") + text;
+    return QList<WasteItemView>{kLatte};
+  };
+  core.onWasteIngredients = [&](const QString& text) {
+    searched << QStringLiteral("ingredients ") + text;
+    return QList<WasteIngredientView>{kMilk};
+  };
+  page->searchText()->setText(QStringLiteral("la"));
+  scene.settle();
+  page->quantityText()->setText(QStringLiteral("2"));
+  page->quantityText()->setText(QStringLiteral("25"));
+  page->setReason(QStringLiteral("expired"));
+  scene.settle();
+  EXPECT_EQ(searched, QStringList{QStringLiteral("items la")});
+  EXPECT_TRUE(page->findChild<KavroListRow*>(QStringLiteral("waste.result.latte")));
+  page->setKind(waste::kIngredient);
+  scene.settle();
+  EXPECT_EQ(searched, (QStringList{QStringLiteral("items la"), QStringLiteral("ingredients ")}));
+  EXPECT_TRUE(page->findChild<KavroListRow*>(QStringLiteral("waste.result.milk")));
+}
+
 TEST_F(WastePage, AFailingSearchReplacesThePage) {
   core.onWasteItems = [](const QString&) -> QList<WasteItemView> {
     throw KavroError::offline(QStringLiteral("no network"));

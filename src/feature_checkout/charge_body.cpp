@@ -222,8 +222,6 @@ void ChargeHero::update(const CheckoutState& state, const QStringList& hintParts
   hint_->setVisible(!hintParts.isEmpty());
 }
 
-QString ChargeHero::hintText() const { return hint_->label().text(); }
-bool ChargeHero::showsHint() const { return hint_->isVisibleTo(this); }
 
 void ChargeHero::paintEvent(QPaintEvent*) {
   if (!tablet_) return;

@@ -68,8 +68,6 @@ class ChargeHero : public QWidget {
  public:
   explicit ChargeHero(bool tablet, QWidget* parent = nullptr);
   void update(const CheckoutState& state, const QStringList& hintParts, const Translate& translate);
-  QString hintText() const;
-  bool showsHint() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app_core/act_clearance.h"
+#include "feature_checkout/manager_acts.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "feature_checkout/checkout_state.h"
 #include "toolkit/alive.h"
@@ -37,7 +38,7 @@ QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, 
 
 struct ChargeViews {
   // The manager's sheet over the charge sheet, with the decision's reason.
-  std::function<QCoro::Task<std::optional<ApprovalView>>(ApproveWithPin approve, QString reason)> askManager;
+  ManagerAsker askManager;
   // The bill's discount picker over the active discounts, `currentId` drawn picked.
   std::function<QCoro::Task<std::optional<DiscountPick>>(QList<DiscountView> active, std::optional<QString> currentId)>
       pickBillDiscount;

@@ -33,6 +33,7 @@
 #include "feature_checkout/quiet_rows.h"
 #include "feature_checkout/done_view.h"
 #include "feature_checkout/manager_approval.h"
+#include "feature_checkout/manager_asks.h"
 #include "feature_checkout/payment_tiles.h"
 #include "toolkit/async.h"
 #include "toolkit/curves.h"
@@ -287,8 +288,7 @@ void ChargeSheet::closeTapped() {
 
 ChargeViews ChargeSheet::views() {
   return ChargeViews{
-      .askManager = [this](ApproveWithPin approve,
-                           QString reason) { return askManagerWith(this, std::move(approve), std::move(reason)); },
+      .askManager = [this](ManagerAct act) { return askManager(this, std::move(act)); },
       .pickBillDiscount = [this](QList<DiscountView> active,
                                  std::optional<QString> currentId) { return showDiscountSheet(this, active, currentId); },
       .cartDiscount =

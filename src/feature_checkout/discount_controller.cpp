@@ -29,14 +29,9 @@ QCoro::Task<> CartDiscountController::apply(checkout::DiscountAsk ask) {
   const std::optional<CartId> cartId = cartId_;
   const ActDecisionView decision =
       core->decideDiscount(cartId, ask.kind, ask.presetId, ask.amountMinor, ask.percentBps);
-  ApprovalAsker askManager = [alive, views = views_, core, cartId, ask](const QString& reason)
-      -> QCoro::Task<std::optional<ApprovalView>> {
-    if (!alive) co_return std::nullopt;
-    ApproveWithPin approve = [core, cartId, ask](QString pin) -> QCoro::Task<ApprovalView> {
-      co_return co_await core->approveDiscount(pin, cartId, ask.kind, ask.presetId, ask.amountMinor, ask.percentBps);
-    };
-    co_return co_await views.askManager(std::move(approve), reason);
-  };
+  ApprovalAsker askManager = views_.askManager(ManagerAct{.approve = [core, cartId, ask](QString pin) -> QCoro::Task<ApprovalView> {
+    co_return co_await core->approveDiscount(pin, cartId, ask.kind, ask.presetId, ask.amountMinor, ask.percentBps);
+  }});
   std::function<void(const QString&)> refused = [this, alive](const QString& reason) {
     if (!alive) return;
     error_ = UiText::fromText(reason);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app_core/act_clearance.h"
+#include "feature_checkout/manager_acts.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/uitext.h"
 #include "records/checkout_rules.h"
@@ -26,7 +27,7 @@ QCoro::Task<std::optional<CartDiscountView>> readCartDiscount(WidgetRef& ref, st
 
 struct CartDiscountViews {
   // The manager's sheet over the discount sheet, with the decision's reason.
-  std::function<QCoro::Task<std::optional<ApprovalView>>(ApproveWithPin approve, QString reason)> askManager;
+  ManagerAsker askManager;
   // The core refused the apply.
   std::function<void()> refusedFeel;
   // Closes the sheet once the cart's discount changed.

@@ -19,6 +19,7 @@
 #include "design_system/sheet.h"
 #include "design_system/touch.h"
 #include "feature_checkout/manager_approval.h"
+#include "feature_checkout/manager_asks.h"
 #include "records/catalog_rules.h"
 #include "records/checkout_rules.h"
 #include "toolkit/async.h"
@@ -149,10 +150,7 @@ CartDiscountSheet::CartDiscountSheet(KavroBridge& core, QList<DiscountView> disc
       cartId_(std::move(cartId)),
       amount_(current_.amountMinor()),
       acts_(ref_, cartId_,
-            CartDiscountViews{.askManager =
-                                  [this](ApproveWithPin approve, QString reason) {
-                                    return askManagerWith(this, std::move(approve), std::move(reason));
-                                  },
+            CartDiscountViews{.askManager = [this](ManagerAct act) { return askManager(this, std::move(act)); },
                               .refusedFeel = [] { KavroHaptics::warning(); },
                               .close = [this] { KavroSheet::close(this, true); }},
             [this] { rebuild(); }) {

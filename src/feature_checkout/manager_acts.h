@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/ids.h"
 
@@ -17,21 +18,22 @@ namespace kavro {
 
 class KavroBridge;
 
-// The core's approval for a manager's PIN; fails with the core's KavroError.
-using CoreApproval = std::function<QCoro::Task<ApprovalView>(std::shared_ptr<KavroBridge> core, QString pin)>;
-
 struct ManagerAct {
   QString act = {};  // "refunds.create", "orders.void"; sent only without `approve`
   std::optional<OrderId> orderId = std::nullopt;
   std::optional<qint64> amountMinor = std::nullopt;
-  // The caller's own approval call (waste, staff drinks); the act key then goes nowhere.
-  CoreApproval approve = nullptr;
+  // The caller's own approval call (waste, a held order); the act key then goes nowhere.
+  ApproveWithPin approve = nullptr;
 };
 
-// The act's approval: the caller's own call, else `approveOrderAct` with the act key, the order and
-// the amount.
-CoreApproval approvalOf(ManagerAct act);
+// The manager's sheet for an act: the asker that clears it (`askManager` over a screen; a script in
+// tests).
+using ManagerAsker = std::function<ApprovalAsker(ManagerAct act)>;
+
+// The act's approval: the caller's own call, else `approveOrderAct` on `core` with the act key, the
+// order and the amount.
+ApproveWithPin approvalOf(std::shared_ptr<KavroBridge> core, ManagerAct act);
 // The cash spot check's (`approveCashSpot`).
-CoreApproval cashSpotApproval();
+ApproveWithPin cashSpotApproval(std::shared_ptr<KavroBridge> core);
 
 }  // namespace kavro

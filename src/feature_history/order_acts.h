@@ -19,15 +19,14 @@
 #include <optional>
 
 #include "app_core/act_clearance.h"
+#include "feature_checkout/manager_acts.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/uitext.h"
 
 namespace kavro {
 
-// Asks a manager to approve an act on the sale the sheet is for: the act key, the decision's detail
-// and, for a refund, the amount. Nothing when the manager's sheet was dismissed.
-using OrderActAsker = std::function<QCoro::Task<std::optional<ApprovalView>>(
-    const QString& act, const QString& detail, std::optional<qint64> amountMinor)>;
+// A sheet's manager for an act on its sale (`ManagerAsker`): the act key and, for a refund, the
+// amount; the sale's id is the asker's to add.
 
 class KavroBridge;
 

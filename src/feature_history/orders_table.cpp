@@ -39,26 +39,6 @@ std::optional<KavroGlyph> glyphOf(history::StatusGlyph glyph) {
 
 }  // namespace
 
-std::optional<SaleState> saleStateOf(const OrderSummaryView& sale) {
-  const SaleState state = history::saleStatus(sale).state;
-  if (state == SaleState::settled) return std::nullopt;
-  return state;
-}
-
-QString saleStateHint(KavroBridge& core, SaleState state) {
-  switch (state) {
-    case SaleState::voided:
-      return trKey(core, QStringLiteral("history.voided_hint"));
-    case SaleState::failed:
-      return trKey(core, QStringLiteral("history.failed_hint"));
-    case SaleState::queued:
-      return trKey(core, QStringLiteral("history.queued_hint"));
-    case SaleState::settled:
-      break;
-  }
-  return QString();
-}
-
 KavroStatus orderStatus(KavroBridge& core, const OrderSummaryView& sale) {
   const history::SaleStatus s = history::saleStatus(sale);
   return KavroStatus{s.label.of(core), toneOf(s.tone), glyphOf(s.glyph)};
@@ -73,8 +53,6 @@ std::optional<KavroTone> orderRail(KavroBridge&, const OrderSummaryView& sale) {
 QString orderTypeLabel(KavroBridge& core, const QString& type) {
   return history::orderTypeLabel([&](const QString& key) { return trKey(core, key); }, type);
 }
-
-std::optional<QString> saleNumberText(const OrderSummaryView& sale) { return history::numberText(sale); }
 
 // Unlike a bare "#" and number, the number is kept left to right, so "#12" reads the same way round
 // in Arabic rows.

@@ -22,15 +22,10 @@ class KavroBridge;
 
 using SaleState = history::SaleState;
 
-// The note state of a sale: voided, failed or queued, none for a settled one.
-std::optional<SaleState> saleStateOf(const OrderSummaryView& sale);
-QString saleStateHint(KavroBridge& core, SaleState state);
-
 KavroStatus orderStatus(KavroBridge& core, const OrderSummaryView& sale);
 // The status tone beside the row; none for a paid sale.
 std::optional<KavroTone> orderRail(KavroBridge& core, const OrderSummaryView& sale);
 QString orderTypeLabel(KavroBridge& core, const QString& type);
-std::optional<QString> saleNumberText(const OrderSummaryView& sale);
 QString saleNumber(KavroBridge& core, const OrderSummaryView& sale);
 QString saleTitle(KavroBridge& core, const OrderSummaryView& sale);
 

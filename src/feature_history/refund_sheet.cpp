@@ -59,7 +59,7 @@ class LineText : public KavroClippedText {
 
 }  // namespace
 
-RefundSheet::RefundSheet(OrderSummaryView sale, OrderActAsker ask, QWidget* parent)
+RefundSheet::RefundSheet(OrderSummaryView sale, ManagerAsker ask, QWidget* parent)
     : ActSheetFrame(parent),
       sale_(std::move(sale)),
       ask_(std::move(ask)),
@@ -269,9 +269,7 @@ QCoro::Task<> RefundSheet::confirm() {
     ref_.rebuildNow();
   };
   const qint64 amount = amount_;
-  ApprovalAsker ask = [asker = ask_, amount](const QString& detail) {
-    return asker(QStringLiteral("refunds.create"), detail, amount);
-  };
+  ApprovalAsker ask = ask_(ManagerAct{.act = QStringLiteral("refunds.create"), .amountMinor = amount});
   RefundRequest request{sale_, refunds_, amount, reason_, methodId_, note_->text(), picks_.picks()};
   QCoro::Task<OrderActResult> refunding = confirmRefund(core, std::move(request), std::move(ask), std::move(hooks));
   const OrderActResult result = co_await std::move(refunding);
@@ -344,7 +342,7 @@ void RefundSheet::rebuild() {
   updateGeometry();
 }
 
-QCoro::Task<bool> showRefundSheet(QWidget* context, OrderSummaryView sale, OrderActAsker ask) {
+QCoro::Task<bool> showRefundSheet(QWidget* context, OrderSummaryView sale, ManagerAsker ask) {
   // Not a coroutine itself: the sale and the asker go into the builder before anything is awaited.
   return sheetClosedWithTrue(showKavroSheet<bool>(
       context, [sale = std::move(sale), ask = std::move(ask)] { return new RefundSheet(sale, ask); },

@@ -36,7 +36,7 @@ class NoticeBanner;
 
 class RefundSheet : public ActSheetFrame {
  public:
-  RefundSheet(OrderSummaryView sale, OrderActAsker ask, QWidget* parent = nullptr);
+  RefundSheet(OrderSummaryView sale, ManagerAsker ask, QWidget* parent = nullptr);
   ~RefundSheet() override;
 
   qint64 amount() const { return amount_; }
@@ -64,7 +64,7 @@ class RefundSheet : public ActSheetFrame {
   void rebuild();
 
   OrderSummaryView sale_;
-  OrderActAsker ask_;
+  ManagerAsker ask_;
   WidgetRef ref_;
 
   std::optional<RefundMethodPlan> plan_;
@@ -104,6 +104,6 @@ class RefundSheet : public ActSheetFrame {
 };
 
 // Opens the sheet from `context`; true after a refund went through.
-QCoro::Task<bool> showRefundSheet(QWidget* context, OrderSummaryView sale, OrderActAsker ask);
+QCoro::Task<bool> showRefundSheet(QWidget* context, OrderSummaryView sale, ManagerAsker ask);
 
 }  // namespace kavro

@@ -23,10 +23,10 @@ class WidgetRef;
 struct SaleViews {
   std::function<QCoro::Task<>(ReceiptView receipt)> showReceipt;
   // The refund or the void sheet: true when the act went through.
-  std::function<QCoro::Task<bool>(OrderSummaryView sale, OrderActAsker ask)> refundSheet;
-  std::function<QCoro::Task<bool>(OrderSummaryView sale, OrderActAsker ask)> voidSheet;
+  std::function<QCoro::Task<bool>(OrderSummaryView sale, ManagerAsker ask)> refundSheet;
+  std::function<QCoro::Task<bool>(OrderSummaryView sale, ManagerAsker ask)> voidSheet;
   // The manager's sheet for an act on the sale.
-  std::function<OrderActAsker()> manager;
+  std::function<ManagerAsker()> manager;
 };
 
 class SaleController {

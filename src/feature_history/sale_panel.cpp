@@ -41,15 +41,10 @@
 namespace kavro {
 
 Provider<SaleAskerFactory> saleAskerProvider([](Ref&) -> SaleAskerFactory {
-  return [](QWidget* context, const OrderId& orderId) -> OrderActAsker {
-    return [guard = QPointer<QWidget>(context), orderId](
-               const QString& act, const QString& detail,
-               std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
-      if (!guard) co_return std::nullopt;
-      // Kept in this frame: the asker's own coroutine runs inside it until the sheet answers.
-      const ApprovalAsker ask = askManager(guard, ManagerAct{act, orderId, amount});
-      QCoro::Task<std::optional<ApprovalView>> asking = ask(detail);
-      co_return co_await std::move(asking);
+  return [](QWidget* context, const OrderId& orderId) -> ManagerAsker {
+    return [guard = QPointer<QWidget>(context), orderId](ManagerAct act) {
+      act.orderId = orderId;
+      return askManager(guard, std::move(act));
     };
   };
 });
@@ -157,9 +152,9 @@ SalePanel::SalePanel(OrderSummaryView sale, std::function<void()> onClose, bool 
       acts_(ref_, std::move(sale),
             SaleViews{.showReceipt = [this](ReceiptView receipt) { return showReceiptSheet(this, std::move(receipt)); },
                       .refundSheet = [this](OrderSummaryView sale,
-                                            OrderActAsker ask) { return showRefundSheet(this, std::move(sale), std::move(ask)); },
+                                            ManagerAsker ask) { return showRefundSheet(this, std::move(sale), std::move(ask)); },
                       .voidSheet = [this](OrderSummaryView sale,
-                                          OrderActAsker ask) { return showVoidSheet(this, std::move(sale), std::move(ask)); },
+                                          ManagerAsker ask) { return showVoidSheet(this, std::move(sale), std::move(ask)); },
                       .manager = [this] { return manager(); }},
             [this] { ref_.rebuildNow(); }) {
   setObjectName(QStringLiteral("sale-panel"));
@@ -463,15 +458,16 @@ QCoro::Task<> SalePanel::previewReceipt() { return acts_.previewReceipt(); }
 
 QCoro::Task<> SalePanel::reprint() { return acts_.reprint(); }
 
-OrderActAsker SalePanel::manager() {
+ManagerAsker SalePanel::manager() {
   // Read only when the core asks for a manager: an act the core allows needs no approval sheet.
-  return [panel = QPointer<SalePanel>(this), id = acts_.sale().id()](
-             const QString& act, const QString& detail,
-             std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
-    if (!panel) co_return std::nullopt;
-    const OrderActAsker ask = panel->ref_.read(saleAskerProvider)(panel, id);
-    QCoro::Task<std::optional<ApprovalView>> asking = ask(act, detail, amount);
-    co_return co_await std::move(asking);
+  return [panel = QPointer<SalePanel>(this), id = acts_.sale().id()](ManagerAct act) -> ApprovalAsker {
+    return [panel, id, act](const QString& detail) -> QCoro::Task<std::optional<ApprovalView>> {
+      if (!panel) co_return std::nullopt;
+      // Kept in this frame: the asker's own coroutine runs inside it until the sheet answers.
+      const ApprovalAsker ask = panel->ref_.read(saleAskerProvider)(panel, id)(act);
+      QCoro::Task<std::optional<ApprovalView>> asking = ask(detail);
+      co_return co_await std::move(asking);
+    };
   };
 }
 

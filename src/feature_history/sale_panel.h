@@ -56,7 +56,7 @@ struct SaleFacts {
 
 // How the panel asks a manager for an act on its sale: the manager's PIN sheet over the panel
 // (`askManager`); tests put their own asker in its place.
-using SaleAskerFactory = std::function<OrderActAsker(QWidget* context, const OrderId& orderId)>;
+using SaleAskerFactory = std::function<ManagerAsker(QWidget* context, const OrderId& orderId)>;
 extern Provider<SaleAskerFactory> saleAskerProvider;
 
 // The sale's customer: a tap opens the card, or the customer sheet to attach one; the end tile
@@ -100,7 +100,7 @@ class SalePanel : public QWidget {
 
  private:
   void rebuild();
-  OrderActAsker manager();
+  ManagerAsker manager();
   void fillLines(QVBoxLayout* column, KavroBridge& core, const QString& currency, const SaleFacts& facts);
   void fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFacts& facts);
 

@@ -51,7 +51,7 @@ QCoro::Task<bool> VoidFormNotifier::confirm(ApprovalAsker ask, QString note, Ord
   co_return false;
 }
 
-VoidSheet::VoidSheet(OrderSummaryView sale, OrderActAsker ask, QWidget* parent)
+VoidSheet::VoidSheet(OrderSummaryView sale, ManagerAsker ask, QWidget* parent)
     : ActSheetFrame(parent), sale_(std::move(sale)), ask_(std::move(ask)), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("void-sheet"));
   QVBoxLayout* column = this->column();
@@ -87,9 +87,7 @@ VoidSheet::VoidSheet(OrderSummaryView sale, OrderActAsker ask, QWidget* parent)
 
 QCoro::Task<> VoidSheet::confirm() {
   const AliveToken alive = ref_.alive();
-  ApprovalAsker ask = [asker = ask_](const QString& detail) {
-    return asker(QStringLiteral("orders.void"), detail, std::nullopt);
-  };
+  ApprovalAsker ask = ask_(ManagerAct{.act = QStringLiteral("orders.void")});
   QCoro::Task<bool> confirming = ref_.notifier(voidFormProvider).confirm(std::move(ask), note_->text(), sale_.id());
   const bool voided = co_await std::move(confirming);
   if (voided && alive) KavroSheet::close(this, true);
@@ -124,7 +122,7 @@ void VoidSheet::rebuild() {
   updateGeometry();
 }
 
-QCoro::Task<bool> showVoidSheet(QWidget* context, OrderSummaryView sale, OrderActAsker ask) {
+QCoro::Task<bool> showVoidSheet(QWidget* context, OrderSummaryView sale, ManagerAsker ask) {
   // Not a coroutine itself: the sale and the asker go into the builder before anything is awaited.
   return sheetClosedWithTrue(showKavroSheet<bool>(
       context, [sale = std::move(sale), ask = std::move(ask)] { return new VoidSheet(sale, ask); },

@@ -50,14 +50,14 @@ extern NotifierProvider<VoidFormNotifier> voidFormProvider;
 
 class VoidSheet : public ActSheetFrame {
  public:
-  VoidSheet(OrderSummaryView sale, OrderActAsker ask, QWidget* parent = nullptr);
+  VoidSheet(OrderSummaryView sale, ManagerAsker ask, QWidget* parent = nullptr);
   QCoro::Task<> confirm();
 
  private:
   void rebuild();
 
   OrderSummaryView sale_;
-  OrderActAsker ask_;
+  ManagerAsker ask_;
   WidgetRef ref_;
   KavroHeaderAction* close_;
   MutedText* teach_;
@@ -71,7 +71,7 @@ class VoidSheet : public ActSheetFrame {
 };
 
 // Opens the sheet from `context`; true after the sale was voided.
-QCoro::Task<bool> showVoidSheet(QWidget* context, OrderSummaryView sale, OrderActAsker ask);
+QCoro::Task<bool> showVoidSheet(QWidget* context, OrderSummaryView sale, ManagerAsker ask);
 
 }  // namespace kavro
 

@@ -1,5 +1,6 @@
 #include "feature_order/held_strip_controller.h"
 
+#include "app_core/core_access.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/order_providers.h"
@@ -39,8 +40,8 @@ QCoro::Task<> HeldStripController::rename(DraftView draft) {
 
 ApprovalAsker HeldStripController::askManagerFor(const DraftView& draft) {
   const QString id = draft.id();
-  return views_.askManager(ManagerAct{.approve = [id](std::shared_ptr<KavroBridge> core, QString pin)
-                                          -> QCoro::Task<ApprovalView> {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  return views_.askManager(ManagerAct{.approve = [core, id](QString pin) -> QCoro::Task<ApprovalView> {
     co_return co_await core->approveDraftAct(pin, draftActWord(DraftAct::discard), id);
   }});
 }

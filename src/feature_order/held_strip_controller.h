@@ -26,7 +26,7 @@ struct HeldStripViews {
   std::function<QCoro::Task<std::optional<QString>>(DraftView draft)> askName;
   // The question before a discard: true to discard.
   std::function<QCoro::Task<bool>(DraftView draft)> confirmDiscard;
-  std::function<ApprovalAsker(ManagerAct act)> askManager;
+  ManagerAsker askManager;
   // What opens a table's order page (ending when it closed), taken before anything gives way; none
   // without a page stack.
   std::function<std::function<QCoro::Task<>(TableId tableId)>()> tablePage;

@@ -669,7 +669,6 @@ SellCart::~SellCart() = default;
 
 QString SellCart::title() const { return title_->label().text(); }
 QWidget* SellCart::footer() const { return footer_; }
-QWidget* SellCart::countBadge() const { return badge_; }
 
 void SellCart::placeHeld() {
   // The style and the fold follow the density and the room the strip has.

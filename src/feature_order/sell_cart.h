@@ -135,7 +135,6 @@ class SellCart : public QWidget {
   KeyedChildren* lines() const { return lines_; }
   QWidget* footer() const;
   KavroGlyphTile* moreButton() const { return more_; }
-  QWidget* countBadge() const;
   EmptyState* emptyState() const { return empty_; }
 
   // Asks before emptying the cart (the more sheet's clear).

@@ -140,13 +140,6 @@ CartPartRow::CartPartRow(CartPartView part, QString currency, QWidget* parent)
   setSizePolicy(policy);
 }
 
-void CartPartRow::setPart(CartPartView part, QString currency) {
-  part_ = std::move(part);
-  currency_ = std::move(currency);
-  updateGeometry();
-  update();
-}
-
 QString CartPartRow::firstLine() const { return partFirstLine(part_, currency_, KavroFormat::localeOf(this)); }
 QString CartPartRow::secondLine() const { return cart::partExtrasText(part_); }
 

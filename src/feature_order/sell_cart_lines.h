@@ -50,7 +50,6 @@ QString partFirstLine(const CartPartView& part, const QString& currency, const Q
 class CartPartRow : public QWidget {
  public:
   CartPartRow(CartPartView part, QString currency, QWidget* parent = nullptr);
-  void setPart(CartPartView part, QString currency);
 
   // What the row shows: its first and second line (empty when the part has no extras).
   QString firstLine() const;

@@ -107,19 +107,6 @@ QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub, Fl
 
 }  // namespace
 
-QCoro::Task<> showTableClearPrompt(QWidget* context, WidgetRef& ref, PendingTableClear request) {
-  OrderNotifier& hub = ref.notifier(orderProvider);
-  FloorNotifier& tables = ref.notifier(floorProvider);
-  const AliveToken tablesAlive = tables.alive();
-  QCoro::Task<bool> asking = askToClearNow(context, hub, request);
-  const bool clear = co_await std::move(asking);
-  if (!tablesAlive) co_return;
-  if (clear)
-    co_await tables.clearPendingTable();
-  else
-    tables.dismissPendingTableClear();
-}
-
 void listenForTableClear(QWidget* context, WidgetRef& ref) {
   QPointer<QWidget> where(context);
   ref.listen(floorProvider, [where, &ref](const FloorState* previous, const FloorState& next) {

@@ -32,12 +32,6 @@ RoleBox::RoleBox(QBoxLayout::Direction direction, QColor KavroColors::*fill, qre
   box_->setSpacing(qRound(spacing));
 }
 
-void RoleBox::setFill(QColor KavroColors::*fill, qreal opacity) {
-  fill_ = fill;
-  opacity_ = opacity;
-  update();
-}
-
 void RoleBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

@@ -32,7 +32,6 @@ class RoleBox : public QWidget {
   RoleBox(QBoxLayout::Direction direction, QColor KavroColors::*fill, qreal radius, QMargins padding,
           qreal spacing, QWidget* parent = nullptr);
   QBoxLayout* box() const { return box_; }
-  void setFill(QColor KavroColors::*fill, qreal opacity = 1);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -314,10 +314,6 @@ quint32 effectivePaperDots(const DeviceConfigView& config) {
   return device::effectivePaperDots(config);
 }
 
-bool printerBound(const DeviceConfigView& config) {
-  return device::activePrinter(config) != device::ActivePrinter::none;
-}
-
 QString printerAddressOf(const DeviceConfigView& config) {
   return device::printerAddressText(config);
 }

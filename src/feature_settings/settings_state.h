@@ -102,7 +102,6 @@ ReceiptView testReceipt(std::optional<QString> staffName, const QString& line, c
 // "settings.printer_none", or brand · transport · paper.
 QString printerSummary(KavroBridge& core, const DeviceConfigView& config);
 quint32 effectivePaperDots(const DeviceConfigView& config);
-bool printerBound(const DeviceConfigView& config);
 // The address field as it starts: the host, with ":" and the port only when not 9100.
 QString printerAddressOf(const DeviceConfigView& config);
 // The six known roles by their key's text; any other role spelled out with spaces.

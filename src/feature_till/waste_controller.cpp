@@ -17,11 +17,32 @@ QCoro::Task<ApprovalView> approveWasteWith(std::shared_ptr<KavroBridge> core, QS
 
 }  // namespace
 
-WasteController::WasteController(WidgetRef& ref, AskManager askManager, std::function<void()> changed)
+WasteController::WasteController(WidgetRef& ref, ManagerAsker askManager, std::function<void()> changed)
     : ref_(ref), askManager_(std::move(askManager)), changed_(std::move(changed)) {}
 
 void WasteController::changed() {
   if (changed_) changed_();
+}
+
+void WasteController::refreshResults() {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  itemResults_.clear();
+  ingredientResults_.clear();
+  searchError_.reset();
+  const QString text = query_.value_or(QString());
+  try {
+    if (form_.kind == kMenuItem) itemResults_ = core->wasteItems(text).mid(0, kResults);
+    else ingredientResults_ = core->wasteIngredients(text).mid(0, kResults);
+  } catch (const KavroError& error) {
+    searchError_ = UiText::fromError(error);
+  }
+}
+
+void WasteController::setSearch(const QString& text) {
+  if (query_ == text) return;
+  query_ = text;
+  refreshResults();
+  changed();
 }
 
 void WasteController::setKind(const QString& kind) {
@@ -33,6 +54,9 @@ void WasteController::setKind(const QString& kind) {
   units_ = {kPieces};
   form_.unit = kPieces;
   error_.reset();
+  // A new kind starts a new search: the page empties its field.
+  query_ = QString();
+  refreshResults();
   changed();
 }
 
@@ -87,8 +111,8 @@ QCoro::Task<RecordOutcome> WasteController::record() {
   try {
     const WastePreviewView preview = core->previewWaste(sent);
     std::optional<QString> refusal;
-    ApprovalAsker ask = askManager_(ManagerAct{.act = kRecordAct, .approve = [sent](std::shared_ptr<KavroBridge> c, QString pin) {
-      return approveWasteWith(std::move(c), std::move(pin), sent);
+    ApprovalAsker ask = askManager_(ManagerAct{.act = kRecordAct, .approve = [core, sent](QString pin) {
+      return approveWasteWith(core, std::move(pin), sent);
     }});
     QCoro::Task<ActClearance> clearing =
         clearAct(preview.decision(), std::move(ask), [&refusal](const QString& detail) { refusal = detail; });

@@ -29,11 +29,11 @@ enum class RecordOutcome { recorded, notSent, failed };
 
 class WasteController {
  public:
-  // The manager's sheet for an act, opened over the page.
-  using AskManager = std::function<ApprovalAsker(ManagerAct act)>;
+  // The results a search shows.
+  static constexpr qsizetype kResults = 8;
 
   // `ref` reaches the core and outlives the controller; `changed` runs after every change of the state.
-  WasteController(WidgetRef& ref, AskManager askManager, std::function<void()> changed);
+  WasteController(WidgetRef& ref, ManagerAsker askManager, std::function<void()> changed);
 
   const WasteForm& form() const { return form_; }
   const std::optional<QString>& targetName() const { return targetName_; }
@@ -44,7 +44,18 @@ class WasteController {
   const std::optional<QString>& recorded() const { return recorded_; }
   // The entry to preview and record: a pick and a quantity that parses, else none.
   std::optional<WasteInput> input() const { return buildInput(form_); }
+  // What the search found among the picked kind (the first few); a search the core refused leaves
+  // none and its error.
+  const QList<WasteItemView>& itemResults() const { return itemResults_; }
+  const QList<WasteIngredientView>& ingredientResults() const { return ingredientResults_; }
+  const std::optional<UiText>& searchError() const { return searchError_; }
 
+  // The search as typed: the store is read once for each new text, not on every change of the page. A
+  // new kind (`setKind`) starts again from an empty search.
+  void setSearch(const QString& text);
+  // Reads the results of the current search again, for the page that is about to show them (its first
+  // showing, a language change that renames them); runs no `changed`.
+  void refreshResults();
   void setKind(const QString& kind);
   void pickItem(const WasteItemView& item);
   void pickIngredient(const WasteIngredientView& ingredient);
@@ -62,7 +73,7 @@ class WasteController {
   void changed();
 
   WidgetRef& ref_;
-  AskManager askManager_;
+  ManagerAsker askManager_;
   std::function<void()> changed_;
   WasteForm form_;
   std::optional<QString> targetName_;
@@ -71,6 +82,10 @@ class WasteController {
   bool busy_ = false;
   std::optional<UiText> error_;
   std::optional<QString> recorded_;
+  std::optional<QString> query_;
+  QList<WasteItemView> itemResults_;
+  QList<WasteIngredientView> ingredientResults_;
+  std::optional<UiText> searchError_;
   AliveGuard alive_;
 };
 

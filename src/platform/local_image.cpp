@@ -24,10 +24,6 @@ void LocalImages::setMediaFolder(const QString& folder) {
   folderSlot() = folder;
 }
 
-QString LocalImages::mediaFolder() {
-  return folderSlot();
-}
-
 std::optional<QString> LocalImages::admit(const QString& path) {
   if (path.isEmpty() || folderSlot().isEmpty()) return std::nullopt;
   const QString root = QFileInfo(folderSlot()).canonicalFilePath();

@@ -20,7 +20,6 @@ class LocalImages {
 
   // The core's media folder (the folder of its database); empty: none, so nothing is read.
   static void setMediaFolder(const QString& folder);
-  static QString mediaFolder();
 
   // The file's canonical path when it lies inside the media folder (no link or ".." leading out; a
   // relative path is taken inside the folder) and is a regular file; else none.

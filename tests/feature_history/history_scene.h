@@ -43,11 +43,13 @@ struct HistoryScope {
                                printerServiceProvider.overrideWithValue(printer),
                                saleAskerProvider.overrideWithValue([this](QWidget*, const OrderId&) { return asker(); })}};
 
-  OrderActAsker asker() {
-    return [this](const QString& act, const QString& detail,
-                  std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
-      asked << QStringLiteral("%1 %2 %3").arg(act, detail, amount ? QString::number(*amount) : QStringLiteral("-"));
-      co_return approves ? std::optional<ApprovalView>(approvalOf()) : std::nullopt;
+  ManagerAsker asker() {
+    return [this](ManagerAct act) -> ApprovalAsker {
+      return [this, act](const QString& detail) -> QCoro::Task<std::optional<ApprovalView>> {
+        asked << QStringLiteral("%1 %2 %3").arg(act.act, detail,
+                                                act.amountMinor ? QString::number(*act.amountMinor) : QStringLiteral("-"));
+        co_return approves ? std::optional<ApprovalView>(approvalOf()) : std::nullopt;
+      };
     };
   }
 };
@@ -67,7 +69,7 @@ class HistoryScene : public ScopeScene<HistoryScope> {
     const QJsonObject texts = textsOf(ar ? QStringLiteral("ar") : QStringLiteral("en"));
     core.onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
   }
-  OrderActAsker asker() { return scope.asker(); }
+  ManagerAsker asker() { return scope.asker(); }
   template <class Sheet>
   Sheet* sheet() {
     for (QWidget* w : page.findChildren<QWidget*>())

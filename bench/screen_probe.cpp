@@ -11,12 +11,11 @@
 //   screen_probe points FILE [--grid N]
 //     Writes N × N points spread over the screen (default 24 × 24) with their colours now to FILE.
 //
-//   screen_probe tap X Y --watch X,Y,W,H [--ignore X,Y,W,H]... [--like FILE [--misses N] [--rest X,Y,W,H]]
-//                        [--still MS] [--timeout MS]
-//                        [--pid PID]
-//     Reads the rectangle's pixels, sends a press and release at X,Y (XTest, as xdotool does) and from
-//     then on reads again whatever the server reports drawn inside it, a frame at a time (damage less
-//     than 4 ms apart is one frame). It prints, in microseconds from the press:
+//   screen_probe tap X Y|--key KEYSYM --watch X,Y,W,H [--ignore X,Y,W,H]...
+//                        [--like FILE [--misses N] [--rest X,Y,W,H]] [--still MS] [--timeout MS] [--pid PID]
+//     Reads the rectangle's pixels, sends a press and release at X,Y (XTest, as xdotool does; or of the
+//     key) and from then on reads again whatever the server reports drawn inside it, a frame at a time
+//     (damage less than 4 ms apart is one frame). It prints, in microseconds from the press:
 //       first   the first frame that changed a pixel of the rectangle against the pixels before the tap;
 //       last    the last frame that changed one, once nothing changed for MS (default 500);
 //       drawn   with --like, the first frame after which every point of FILE inside the rectangle (or
@@ -193,6 +192,15 @@ Rect parseRect(const char* text) {
   return r;
 }
 
+// Whether damage lies outside every ignored rectangle, in part at least.
+bool outsideAll(const std::vector<Rect>& ignored, const XDamageNotifyEvent& d) {
+  for (const Rect& r : ignored)
+    if (d.area.x >= r.x && d.area.y >= r.y && d.area.x + d.area.width <= r.x + r.w &&
+        d.area.y + d.area.height <= r.y + r.h)
+      return false;
+  return true;
+}
+
 int firstDamage(int argc, char** argv) {
   const char* like = nullptr;
   int i = 0;
@@ -271,6 +279,15 @@ void press(Screen& screen, int x, int y) {
   XFlush(screen.dpy);
 }
 
+void pressKey(Screen& screen, const char* name) {
+  const KeySym sym = XStringToKeysym(name);
+  if (sym == NoSymbol) fail("unknown keysym");
+  const KeyCode code = XKeysymToKeycode(screen.dpy, sym);
+  XTestFakeKeyEvent(screen.dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(screen.dpy, code, False, CurrentTime);
+  XFlush(screen.dpy);
+}
+
 // Damage that came before the press is not the tap's: let it be read first.
 void drain(Screen& screen) {
   XSync(screen.dpy, False);
@@ -335,7 +352,9 @@ class Watched {
 
 int tap(int argc, char** argv) {
   if (argc < 2) fail("tap wants X Y --watch X,Y,W,H");
-  const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
+  // `tap --key KEYSYM ...` times a key press and release the same way (Return on a form).
+  const bool byKey = std::strcmp(argv[0], "--key") == 0;
+  const int x = byKey ? 0 : std::atoi(argv[0]), y = byKey ? 0 : std::atoi(argv[1]);
   Rect watch, rest;
   bool watching = false, resting = false;
   const char* like = nullptr;
@@ -362,11 +381,16 @@ int tap(int argc, char** argv) {
   const long long cpuAtPress = pid ? threadCpuNs(pid) : 0;
   long long cpuAtFirst = -1;
   const long long start = nowUs();
-  press(screen, x, y);
+  if (byKey)
+    pressKey(screen, argv[1]);
+  else
+    press(screen, x, y);
   const long long deadline = start + timeoutMs * 1000;
   long long first = -1, last = -1, drawn = -1, longest = 0, frameAt = -1;
   int frames = 0, empty = 0, emptyAfterLast = 0;
   bool frameChanged = false;
+  // Damage wholly inside an ignored rectangle is the loop's, not the tap's.
+  const auto counts = [&ignored](const XDamageNotifyEvent& d) { return outsideAll(ignored, d); };
   // A frame is judged once the damage after it has all been read: its pixels read in one go.
   Rect dirty;
   bool pending = false;
@@ -408,7 +432,7 @@ int tap(int argc, char** argv) {
     screen.trace(e, start);
     if (!screen.isDamage(e)) continue;
     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
-    if (!watch.touches(d.area)) continue;
+    if (!watch.touches(d.area) || !counts(d)) continue;
     const long long at = nowUs();
     if (pending && at - frameAt >= 4000) endFrame();
     const Rect area{d.area.x, d.area.y, d.area.width, d.area.height};
@@ -442,13 +466,7 @@ int waitStill(int argc, char** argv) {
     if (std::strcmp(argv[i], "--timeout") == 0) timeoutMs = std::atoll(argv[++i]);
     else if (std::strcmp(argv[i], "--ignore") == 0) ignored.push_back(parseRect(argv[++i]));
   }
-  const auto counts = [&ignored](const XDamageNotifyEvent& d) {
-    for (const Rect& r : ignored)
-      if (d.area.x >= r.x && d.area.y >= r.y && d.area.x + d.area.width <= r.x + r.w &&
-          d.area.y + d.area.height <= r.y + r.h)
-        return false;
-    return true;
-  };
+  const auto counts = [&ignored](const XDamageNotifyEvent& d) { return outsideAll(ignored, d); };
   Screen screen;
   const long long deadline = nowUs() + timeoutMs * 1000;
   long long last = nowUs();
@@ -467,11 +485,7 @@ int waitStill(int argc, char** argv) {
 int key(int argc, char** argv) {
   if (argc < 1) fail("key wants a keysym name");
   Screen screen;
-  const KeySym sym = XStringToKeysym(argv[0]);
-  if (sym == NoSymbol) fail("unknown keysym");
-  const KeyCode code = XKeysymToKeycode(screen.dpy, sym);
-  XTestFakeKeyEvent(screen.dpy, code, True, CurrentTime);
-  XTestFakeKeyEvent(screen.dpy, code, False, CurrentTime);
+  pressKey(screen, argv[0]);
   XSync(screen.dpy, False);
   return 0;
 }

@@ -29,12 +29,16 @@
 # application.
 # Coordinates are the 1280 × 800 window's; a tap whose screen never comes stops the run.
 #   TAPS=30 SCREEN_TAPS_DISPLAY=85 bash bench/screen_taps.sh
-# APP_BIN=path/to/kavro-cashier runs another build (one kept from another revision) in its place.
+# APP_BIN=path/to/kavro-cashier runs another build (one kept from another revision) in its place;
+# SCREEN_TAPS_BIN=dir takes screen_probe and bare_window from dir/bench instead of building them, and
+# SCREEN_TAPS_DEVICE=dir a copy of a device already set up (its data folder) in place of activating one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target kavro-cashier activate_device screen_probe bare_window >/dev/null
-bin=build/bench
+bin=${SCREEN_TAPS_BIN:-build/bench}
+if [ -z "${SCREEN_TAPS_BIN:-}" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --target kavro-cashier activate_device screen_probe bare_window >/dev/null
+fi
 probe=$bin/bench/screen_probe
 taps=${TAPS:-30}
 work=$(mktemp -d)
@@ -71,7 +75,11 @@ anchor before
 
 mkdir -p "$work/data/Kavro/Kavro Cashier" "$work/runtime"
 chmod 700 "$work/runtime"
-"$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db" >/dev/null 2>&1
+if [ -n "${SCREEN_TAPS_DEVICE:-}" ]; then
+  cp -r "$SCREEN_TAPS_DEVICE"/. "$work/data/"
+else
+  "$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db" >/dev/null 2>&1
+fi
 XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
   "${APP_BIN:-$bin/src/app/kavro-cashier}" >"$work/app.log" 2>&1 &
 app=$!

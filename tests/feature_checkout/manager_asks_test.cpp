@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase{"OwnApproval",
                 [](QWidget* host, QStringList& sent) {
                   return askManager(host, {.act = QStringLiteral("inventory.waste.record"),
-                                           .approve = [&sent](std::shared_ptr<KavroBridge>, QString pin)
+                                           .approve = [&sent](QString pin)
                                                -> QCoro::Task<ApprovalView> {
                                              sent << QStringLiteral("own ") + pin;
                                              co_return approvalOf();

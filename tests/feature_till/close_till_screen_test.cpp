@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app_core/app_toast.h"
 #include "app_core/shell_state.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
@@ -231,12 +232,13 @@ TEST_F(ClosePage, ABlindCloseShowsItsFiguresOnceUnlocked) {
   EXPECT_TRUE(card->fields()->childFor(QStringLiteral("counted-card"))) << "still counted";
 }
 
-// The show-figures button through the real manager sheet: a decision other than "allow" asks for a
-// PIN; the approved PIN unlocks the figures, a dismissed sheet leaves the page blind.
+// The show-figures button through the real manager sheet: "needs_approval" asks for a PIN, the approved
+// PIN unlocks the figures and a dismissed sheet leaves the page blind; any other word is a refusal, said
+// with the core's reason and asking no one.
 struct UnlockCase {
   const char* name;
   const char* decision;
-  bool approve;  // false: the sheet is dismissed
+  std::optional<bool> approve;  // none: no sheet; false: the sheet is dismissed
 };
 class CloseUnlock : public ClosePage, public ::testing::WithParamInterface<UnlockCase> {};
 
@@ -244,7 +246,7 @@ TEST_P(CloseUnlock, TheFiguresUnlockOnlyWithTheManagersPin) {
   const UnlockCase& c = GetParam();
   core.figuresVisible = false;
   QStringList unlock;
-  core.onCashSpotAccess = [&] { return ActDecisionView(QString::fromLatin1(c.decision), QString()); };
+  core.onCashSpotAccess = [&] { return ActDecisionView(QString::fromLatin1(c.decision), QStringLiteral("Not now")); };
   core.onApproveCashSpot = [&](const QString& pin) {
     unlock << QStringLiteral("approve ") + pin;
     return ApprovalView({.auxText = QStringLiteral("apr-9"), .auxName = QStringLiteral("Mona")});
@@ -257,10 +259,16 @@ TEST_P(CloseUnlock, TheFiguresUnlockOnlyWithTheManagersPin) {
   CloseExpected* expected = page->expected();
   QTest::mouseClick(expected->showFiguresButton(), Qt::LeftButton);
   scene.settle();
-  ASSERT_TRUE(test::answerPinSheet(scene, c.approve ? std::optional(QStringLiteral("9999")) : std::nullopt))
-      << "anything but allow asks a manager";
-  EXPECT_FALSE(test::shownPinSheet(scene));
   if (c.approve) {
+    ASSERT_TRUE(test::answerPinSheet(scene, *c.approve ? std::optional(QStringLiteral("9999")) : std::nullopt));
+  } else {
+    EXPECT_FALSE(test::shownPinSheet(scene)) << "a refusal asks no manager";
+    const std::optional<ToastData> toast = scene.c().read(appToastProvider);
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->message, QStringLiteral("Not now"));
+  }
+  EXPECT_FALSE(test::shownPinSheet(scene));
+  if (c.approve == true) {
     EXPECT_EQ(unlock, (QStringList{"approve 9999", "figures apr-9"}));
     EXPECT_FALSE(expected->showFiguresButton()->isVisibleTo(page));
     EXPECT_TRUE(expected->findChild<QWidget*>(QStringLiteral("close.figure.cash")));
@@ -272,9 +280,10 @@ TEST_P(CloseUnlock, TheFiguresUnlockOnlyWithTheManagersPin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decisions, CloseUnlock,
-                         ::testing::Values(UnlockCase{"NeedsPinApproved", "needs_pin", true},
-                                           UnlockCase{"NeedsApprovalApproved", "needs_approval", true},
-                                           UnlockCase{"NeedsPinDismissed", "needs_pin", false}),
+                         ::testing::Values(UnlockCase{"NeedsApprovalApproved", "needs_approval", true},
+                                           UnlockCase{"NeedsApprovalDismissed", "needs_approval", false},
+                                           UnlockCase{"DenyRefuses", "deny", std::nullopt},
+                                           UnlockCase{"AnyOtherWordRefuses", "needs_pin", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {

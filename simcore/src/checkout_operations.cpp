@@ -88,12 +88,12 @@ std::variant<AskedDiscount, std::pair<QString, QString>> askDiscount(Store& stor
   } else if (kind == CartDiscountKind::manualAmount) {
     // Refused here, before anyone is asked to approve it: an approval of an amount the cart then refuses
     // would be a manager's PIN spent for nothing.
-    if (!amountMinor || *amountMinor < 1) return Why{QStringLiteral("amount_minor"), QStringLiteral("must be greater than zero")};
-    if (*amountMinor > money::kMaxAmountMinor) return Why{QStringLiteral("amount_minor"), QStringLiteral("amount is out of range")};
+    if (!amountMinor || *amountMinor < 1) return Why{QStringLiteral("amountMinor"), QStringLiteral("must be greater than zero")};
+    if (*amountMinor > money::kMaxAmountMinor) return Why{QStringLiteral("amountMinor"), QStringLiteral("amount is out of range")};
     asked.discount.amountMinor = amountMinor;
   } else if (kind == CartDiscountKind::manualPercent) {
-    if (!percentBps || *percentBps < 1) return Why{QStringLiteral("percent_bps"), QStringLiteral("must be greater than zero")};
-    if (*percentBps > 10000) return Why{QStringLiteral("percent_bps"), QStringLiteral("amount is out of range")};
+    if (!percentBps || *percentBps < 1) return Why{QStringLiteral("percentBps"), QStringLiteral("must be greater than zero")};
+    if (*percentBps > 10000) return Why{QStringLiteral("percentBps"), QStringLiteral("amount is out of range")};
     asked.discount.percentBps = percentBps;
   } else {
     return Why{QStringLiteral("kind"), QStringLiteral("is not a discount kind")};

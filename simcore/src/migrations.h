@@ -51,7 +51,7 @@ void ownPinSaltOnceBound(SQLite::Database& db);
 // its owner's next sign-in renews it under this one.
 void ownPinSalt(SQLite::Database& db);
 // A device that made its own salt before the seed made its keys again then: the keys still under an
-// earlier salt, and older forms, made again under the device's own from the PINs the seed knows.
+// earlier salt made again under the device's own, from the PINs the seed knows.
 void seededKeysUnderOwnSalt(SQLite::Database& db);
 
 // Not a step: the demo bookings and waitlist placed around `now` again, as a new database places

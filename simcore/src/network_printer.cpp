@@ -76,7 +76,7 @@ bool isReset(int error) {
 }
 
 // How a job ended: 0 when every byte was acknowledged, else the error; whether every byte had left this
-// side, whether the printer had stopped taking them, and whether any byte reached it (was acknowledged).
+// side, whether the printer had stopped taking them, and whether any byte may have reached it.
 struct JobEnd {
   int error = 0;
   bool allWritten = false;
@@ -91,8 +91,10 @@ struct JobEnd {
 JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
   qsizetype written = 0;
   int waiting = -1;
-  // Once bytes were written and the queue was not seen to hold them all, some may have reached it.
-  const auto reached = [&] { return written > 0 && (waiting < 0 || waiting < written); };
+  // Once bytes were written, a reset may have come after the printer took some of them (the queue it
+  // cuts says nothing more); a stall reached it only where the queue was seen to give some up.
+  const auto reached = [&] { return written > 0; };
+  const auto reachedBeforeStall = [&] { return written > 0 && (waiting < 0 || waiting < written); };
   QDeadlineTimer stalled(stall);
   for (;;) {
     if (const int error = socketError(fd)) return {error, written == bytes.size(), false, reached()};
@@ -120,7 +122,7 @@ JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
     if (taken) {
       stalled.setRemainingTime(stall);
     } else if (stalled.hasExpired()) {
-      return {ETIMEDOUT, written == bytes.size(), true, reached()};
+      return {ETIMEDOUT, written == bytes.size(), true, reachedBeforeStall()};
     }
     // Wakes when the queue has room again while bytes are left, else on an error or a hang-up only.
     pollfd watch{fd, short(written < bytes.size() ? POLLOUT : 0), 0};

@@ -156,15 +156,14 @@ PinIndexSetting pinIndexOf(SQLite::Database& db) {
   return index;
 }
 
-// Whether `pin` is the PIN `stored` was made from; a key is checked under the salt it was made under.
+// Whether `pin` is the PIN whose key `stored` is, under the salt it was made under.
 bool seededPinHolds(const SecretHash& stored, const QString& pin, const PinIndexSetting& keyedUnder) {
-  if (stored.form != SecretForm::pinKey) return Secrets::matches(stored, pin);
-  if (stored.hash.isEmpty()) return false;
-  return Secrets::pinKey(pin, keyedUnder) == stored.hash;
+  return stored.form == SecretForm::pinKey && !stored.hash.isEmpty() && Secrets::pinKey(pin, keyedUnder) == stored.hash;
 }
 
-// Every PIN the seed knows, whatever it is kept under now, made the key under `index`; a PIN it no longer
-// holds (its person changed it) is left as it is.
+// Every PIN key the seed knows the PIN of, whatever salt it is under now, made again under `index`; a key
+// of another PIN (its person changed it) is left as it is, and so is an older form (made current at its
+// owner's next right PIN).
 void keyUnder(SQLite::Database& db, const PinIndexSetting& index, const QByteArray& before) {
   const QHash<QString, QString> pins = seededPins();
   struct Rekey {
@@ -178,7 +177,7 @@ void keyUnder(SQLite::Database& db, const PinIndexSetting& index, const QByteArr
     const auto pin = pins.constFind(id);
     if (pin == pins.cend()) continue;
     SecretHash stored{SecretForm::pbkdf2, blobOf(q, 2), blobOf(q, 3)};
-    if (!Secrets::formNamed(sql::text(q.getColumn(1)), &stored.form)) continue;
+    if (!Secrets::formNamed(sql::text(q.getColumn(1)), &stored.form) || stored.form != SecretForm::pinKey) continue;
     const PinIndexSetting earlier{stored.salt.isEmpty() ? before : stored.salt, index.cost};
     if (seededPinHolds(stored, *pin, earlier)) rekeyed << Rekey{id, Secrets::pinKey(*pin, index)};
   }
@@ -285,7 +284,7 @@ void seededKeysUnderOwnSalt(SQLite::Database& db) {
   if (!index.executeStep() || index.getColumn(0).getInt() == 0) return;  // made at activation
   index.reset();
   const PinIndexSetting own = pinIndexOf(db);
-  // Keys still under an earlier salt (each beside its own), and older forms: made again under the device's.
+  // Keys still under an earlier salt (each beside its own): made again under the device's.
   keyUnder(db, own, own.salt);
 }
 

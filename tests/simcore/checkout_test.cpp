@@ -544,11 +544,11 @@ TEST_F(SimcoreCheckout, ADiscountThatWillBeRefusedNamesItsFieldBeforeAnyApproval
     std::optional<qint64> percentBps;
     const char* field;
   } cases[] = {
-      {"amount past the ceiling", amount, 100'000'000'001, std::nullopt, "amount_minor"},
-      {"zero amount", amount, 0, std::nullopt, "amount_minor"},
-      {"negative amount", amount, -500, std::nullopt, "amount_minor"},
-      {"zero percent", percent, std::nullopt, 0, "percent_bps"},
-      {"past all of it", percent, std::nullopt, 10001, "percent_bps"},
+      {"amount past the ceiling", amount, 100'000'000'001, std::nullopt, "amountMinor"},
+      {"zero amount", amount, 0, std::nullopt, "amountMinor"},
+      {"negative amount", amount, -500, std::nullopt, "amountMinor"},
+      {"zero percent", percent, std::nullopt, 0, "percentBps"},
+      {"past all of it", percent, std::nullopt, 10001, "percentBps"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/api/staff_pool.h"
 #include "simcore/branch_area.h"
+#include "simcore/device_store.h"
 #include "simcore/demo_data.h"
 #include "simcore/secrets.h"
 #include "simcore/store.h"
@@ -284,6 +285,7 @@ TEST(PinIndexUpgrade, KeysLeftUnderTheShippedSaltAreMadeUnderTheDevicesOwn) {
   const QString path = dir.filePath(QStringLiteral("kavro.db"));
   {
     const std::unique_ptr<simcore::Store> older = simcore::Store::open(path, 22);
+    simcore::DeviceStore(*older).activate(QStringLiteral("DEMO-1234"));
     const simcore::PinIndexSetting own = simcore::BranchArea(*older).pinIndex();
     older->write({}, [&](SQLite::Database& db) {
       // As those builds left it: the teller renewed by a sign-in, the others under the shipped salt.

@@ -233,7 +233,7 @@ class LoopbackPrinter {
     }
     if (late_.empty()) return waitMs;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(late_.front().first - Clock::now());
-    return int(qBound<qint64>(0, left.count() + 1, waitMs < 0 ? INT_MAX : waitMs));
+    return int(qBound<qint64>(0, qint64(left.count()) + 1, waitMs < 0 ? qint64(INT_MAX) : qint64(waitMs)));
   }
   // Every late answer sent, each at its time; false when stopped.
   bool sendAllLate(int peer) {

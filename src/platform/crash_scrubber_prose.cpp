@@ -12,6 +12,10 @@ namespace {
   "(?:ال)?رقم[ \\t_]{1,4}(?:ال)?تعريف[ \\t_]{1,4}(?:ال)?شخصي|(?:ال)?(?:رقم|رمز)[ \\t_]{1,4}(?:ال)?(?:سري|شخصي)"
 #define KAVRO_ARABIC_PASSWORD "(?:ال)?باسو?ورد"
 #define KAVRO_ARABIC_SECRET "(?:ال)?(?:كلمة|رقم|رمز|تعريف)[ \\t_]{1,4}(?:ال)?(?:مرور|سرية|سري|سر|دخول|شخصي)"
+// A password's name, in any language the staff use.
+#define KAVRO_PASSWORD_NAME \
+  "(?:\\b(?:pass(?:word|phrase|code)|passwd|pwd|passwort|kennwort|contrase[nñ]a|senha)\\b|" KAVRO_ARABIC_SECRET \
+  "|" KAVRO_ARABIC_PASSWORD ")"
 #define KAVRO_SEPARATOR "[ \\t]{0,8}(?:[-#:=]|%3[AaDd]|%23)[ \\t]{0,8}"
 // A code's value: a run of letters, digits and dashes holding a digit.
 #define KAVRO_CODE_VALUE "(?=[A-Za-z0-9\\-]{0,40}[0-9])[A-Za-z0-9\\-]{3,40}(?![A-Za-z0-9\\-])"
@@ -63,8 +67,7 @@ const QRegularExpression& arabicCodePattern() {
 // secret ("password reset failed"). Group 1 is the word.
 const QRegularExpression& bareWordPasswordPattern() {
   static const QRegularExpression re = compiled(
-      QStringLiteral("(?:\\b(?:pass(?:word|phrase|code)|passwd|pwd|passwort|kennwort|contrase[nñ]a|senha)\\b|"
-                     KAVRO_ARABIC_SECRET "|" KAVRO_ARABIC_PASSWORD ")[ \\t]{1,8}"
+      QStringLiteral(KAVRO_PASSWORD_NAME "[ \\t]{1,8}"
                      "((?=[^ \\t\\r\\n,;]{0,63}[0-9])[^ \\t\\r\\n,;]{3,64})"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
@@ -75,8 +78,7 @@ const QRegularExpression& bareWordPasswordPattern() {
 // needs "is" or a separator: "كلمة المرور غير صحيحة" (the password is wrong) says nothing secret.
 const QRegularExpression& writtenPasswordPattern() {
   static const QRegularExpression re = compiled(
-      QStringLiteral("(?:\\b(?:pass(?:word|phrase|code)|passwd|pwd|passwort|kennwort|contrase[nñ]a|senha)\\b|"
-                     KAVRO_ARABIC_SECRET "|" KAVRO_ARABIC_PASSWORD ")(?:\\\\{0,8}\"|%22|')?"
+      QStringLiteral(KAVRO_PASSWORD_NAME "(?:\\\\{0,8}\"|%22|')?"
                      "(?:[ \\t]{1,8}(?:is|was|ist|war|هي|هو)[ \\t]{1,8}|[ \\t]{0,8}(?:[:=]|%3[AaDd])[ \\t]{0,8})"),
       QRegularExpression::CaseInsensitiveOption);
   return re;

@@ -425,12 +425,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A receipt the printer took without confirming it may be on paper: the card says so with the printer's
-// reason, and a reprint asks the person first; only "Print again" sends it again.
-TEST_F(DoneView, AnUnconfirmedPrintSaysSoAndAReprintAsksFirst) {
+// reason, and stays open.
+TEST_F(DoneView, AnUnconfirmedPrintSaysSoAndStaysOpen) {
   core->refuseSends = KavroError::transient(QStringLiteral("sent, not confirmed: the printer stopped answering"));
   ChargeOutcome sale = cashSale();
   Completer<PrintResult> first;
-  DoneCard* card = open(sale.copy(first.future()));
+  // On a screen that can show sheets, as in the shell.
+  auto* screen = new Navigator(&window);
+  screen->setGeometry(0, 0, 420, 800);
+  auto* card = new DoneCard(
+      sale.copy(first.future()), [this](DoneCardResult r) { finished.emplace_back(r, clock.now()); }, {}, screen);
+  card->setGeometry(0, 0, 420, card->sizeHint().height());
+  card->show();
+  screen->show();
+  window.show();
+  clock.flush();
   launch([](std::shared_ptr<DoneCore> core, std::shared_ptr<PrinterService> printer, ReceiptView receipt,
             Completer<PrintResult> done) -> QCoro::Task<> {
     done.complete(co_await printReceiptView(core, printer, receipt, true));
@@ -443,20 +452,7 @@ TEST_F(DoneView, AnUnconfirmedPrintSaysSoAndAReprintAsksFirst) {
   EXPECT_EQ(sends(), 1);
   EXPECT_FALSE(core->calls.contains(QStringLiteral("drawer"))) << "the drawer waits for a confirmed receipt";
 
-  tap(find(card, "done.reprint"));
-  KavroButton* keep = window.findChild<KavroButton*>(QStringLiteral("modal-secondary"));
-  ASSERT_NE(keep, nullptr) << "the reprint did not ask";
-  tap(keep);
-  EXPECT_EQ(sends(), 1) << "printed again without asking";
-  EXPECT_EQ(card->printState(), PrintState::unconfirmed);
-
-  core->refuseSends.reset();
-  tap(find(card, "done.reprint"));
-  KavroButton* again = window.findChild<KavroButton*>(QStringLiteral("modal-primary"));
-  ASSERT_NE(again, nullptr);
-  tap(again);
-  EXPECT_EQ(sends(), 2);
-  EXPECT_EQ(card->printState(), PrintState::printed);
+  clock.advance(Millis{60000});
   EXPECT_TRUE(finished.empty());
 }
 

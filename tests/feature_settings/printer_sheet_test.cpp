@@ -302,6 +302,7 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         scene.core.onSendToPrinter = [](const QString&, quint16, const QByteArray&) {
           throw KavroError::transient(QStringLiteral("sent, not confirmed: the printer stopped answering"));
         };
+        scene.core.unhold(QStringLiteral("sendToPrinter"));
         launch(scene.c().notifier(settingsProvider).testPrint());
         scene.settle();
         shoot(scene, "unconfirmed", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "printing.unconfirmed"}});

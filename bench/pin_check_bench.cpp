@@ -109,7 +109,8 @@ KAVRO_BENCHMARK(BM_MenuListing)
 
 // One derivation at the demo data's PIN index cost, by itself.
 void BM_PinKey(benchmark::State& state) {
-  const simcore::PinIndexSetting index = simcore::DemoData::get().pinIndex;
+  simcore::PinIndexSetting index = simcore::DemoData::get().pinIndex;
+  index.salt = simcore::Secrets::newPinSalt();  // each device makes its own; none ships
   for (auto _ : state) benchmark::DoNotOptimize(simcore::Secrets::pinKey(QStringLiteral("4821"), index));
   state.SetLabel("m=" + std::to_string(index.cost.memoryKiB) + " KiB, t=" + std::to_string(index.cost.passes));
 }

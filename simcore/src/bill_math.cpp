@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core_bridge/generated/api/error.h"
 #include "simcore/branch_area.h"
 
 namespace simcore::bill {
@@ -22,14 +23,22 @@ qint64 share(qint64 amountMinor, double fraction) {
   return roundDiv(__int128(amountMinor) * ppm(fraction), kMillion);
 }
 
+double checkedTaxRate(double rate) {
+  if (!std::isfinite(rate) || rate < 0 || rate > 1)
+    throw kavro::KavroError::validation(
+        QStringLiteral("tax_rate"),
+        QStringLiteral("the branch's tax rate %1 is not between 0 and 100 %").arg(rate));
+  return rate;
+}
+
 Rates Rates::of(Store& store) {
   const BranchInfo branch = BranchArea(store).info();
-  return Rates{branch.taxRate, branch.taxInclusive, branch.serviceChargeRate};
+  return Rates{checkedTaxRate(branch.taxRate), branch.taxInclusive, branch.serviceChargeRate};
 }
 
 Figures figures(qint64 netMinor, const Rates& rates, bool withService) {
   Figures f;
-  const qint64 taxPpm = ppm(rates.taxRate);
+  const qint64 taxPpm = ppm(checkedTaxRate(rates.taxRate));
   f.serviceMinor = withService ? share(netMinor, rates.serviceRate) : 0;
   f.taxMinor = rates.taxInclusive ? roundDiv(__int128(netMinor) * taxPpm, kMillion + taxPpm)
                                   : roundDiv(__int128(netMinor) * taxPpm, kMillion);

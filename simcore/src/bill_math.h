@@ -18,11 +18,15 @@ qint64 roundDiv(__int128 num, __int128 den);
 // A fraction of an amount: 0.1 of 1005 is 101.
 qint64 share(qint64 amountMinor, double fraction);
 
+// A tax rate as pricing may use it: finite and from 0 to 1 (100 %). Anything else (a damaged file, a bad
+// sync) is refused naming the rate, never priced: -1 would divide by zero, 1e300 book the total as tax.
+double checkedTaxRate(double rate);
+
 struct Rates {
   double taxRate = 0;
   bool taxInclusive = true;
   double serviceRate = 0;
-  // The branch's; a store without a branch has none.
+  // The branch's (its tax rate checked); a store without a branch has none.
   static Rates of(Store& store);
 };
 

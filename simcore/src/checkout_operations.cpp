@@ -13,6 +13,7 @@
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
 #include "keys.h"
+#include "money.h"
 #include "sim_instance.h"
 #include "ticket_area.h"
 #include "simcore/demo_data.h"
@@ -85,11 +86,14 @@ std::variant<AskedDiscount, std::pair<QString, QString>> askDiscount(Store& stor
       return Why{QStringLiteral("preset_id"), QStringLiteral("names no discount")};
     asked.discount.presetId = presetId;
   } else if (kind == CartDiscountKind::manualAmount) {
-    if (!amountMinor || *amountMinor < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
+    // Refused here, before anyone is asked to approve it: an approval of an amount the cart then refuses
+    // would be a manager's PIN spent for nothing.
+    if (!amountMinor || *amountMinor < 1) return Why{QStringLiteral("amountMinor"), QStringLiteral("must be greater than zero")};
+    if (*amountMinor > money::kMaxAmountMinor) return Why{QStringLiteral("amountMinor"), QStringLiteral("amount is out of range")};
     asked.discount.amountMinor = amountMinor;
   } else if (kind == CartDiscountKind::manualPercent) {
-    if (!percentBps || *percentBps < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
-    if (*percentBps > 10000) return Why{QString(), QStringLiteral("amount is out of range")};
+    if (!percentBps || *percentBps < 1) return Why{QStringLiteral("percentBps"), QStringLiteral("must be greater than zero")};
+    if (*percentBps > 10000) return Why{QStringLiteral("percentBps"), QStringLiteral("amount is out of range")};
     asked.discount.percentBps = percentBps;
   } else {
     return Why{QStringLiteral("kind"), QStringLiteral("is not a discount kind")};

@@ -1,6 +1,7 @@
 #include "simcore/demo_data.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -32,9 +33,13 @@ DemoData load() {
   d.secretCost.passes = quint64(current.value(QLatin1String("passes")).toInteger(3));
   d.secretCost.memoryKiB = std::size_t(current.value(QLatin1String("memoryKiB")).toInteger(32768));
   const QJsonObject index = kdf.value(QLatin1String("pinIndex")).toObject();
-  d.pinIndex.salt = QByteArray::fromHex(index.value(QLatin1String("salt")).toString().toLatin1());
   d.pinIndex.cost.passes = quint64(index.value(QLatin1String("passes")).toInteger(3));
   d.pinIndex.cost.memoryKiB = std::size_t(index.value(QLatin1String("memoryKiB")).toInteger(32768));
+  for (const QJsonValue& v : branchFile.value(QLatin1String("staff")).toArray()) {
+    const QJsonObject person = v.toObject();
+    const QString pin = person.value(QLatin1String("pin")).toObject().value(QLatin1String("demo")).toString();
+    if (!pin.isEmpty()) d.demoPins.insert(person.value(QLatin1String("id")).toString(), pin);
+  }
   const QJsonObject throttle = branchFile.value(QLatin1String("throttle")).toObject();
   d.throttle.freeAttempts = throttle.value(QLatin1String("freeAttempts")).toInt(5);
   d.throttle.firstWaitSeconds = throttle.value(QLatin1String("firstWaitSeconds")).toInt(30);

@@ -963,6 +963,8 @@ const std::vector<Migration>& migrations() {
       {20, "each item's last sale", kItemLastSold, nullptr},
       {21, "a customer's member and waiting entry by the customer", kCustomerLookups, nullptr},
       {22, "open bills and online orders by their opening", kOpenLists, nullptr},
+      // No schema change.
+      {23, "every seeded PIN key under the device's own salt", "", &seed::seededKeysUnderOwnSalt},
   };
   return list;
 }

@@ -46,9 +46,13 @@ void deviceIdentity(SQLite::Database& db);
 // A device already bound to its branch gets its own PIN salt now (ownPinSalt).
 void ownPinSaltOnceBound(SQLite::Database& db);
 
-// Not a step: the device's own salt for the PIN index, made once, when it is activated. The keys made under
-// the salt before keep that salt beside them until their owner's next sign-in renews them under this one.
+// Not a step: the device's own salt for the PIN index, made once, when it is activated. Every key of a PIN
+// the seed gave is made again under it at once; any other keeps the salt it was made under beside it until
+// its owner's next sign-in renews it under this one.
 void ownPinSalt(SQLite::Database& db);
+// A device that made its own salt before the seed made its keys again then: the keys still under an
+// earlier salt made again under the device's own, from the PINs the seed knows.
+void seededKeysUnderOwnSalt(SQLite::Database& db);
 
 // Not a step: the demo bookings and waitlist placed around `now` again, as a new database places
 // them (a device set up a while after its database was made starts its day then).

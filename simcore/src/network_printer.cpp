@@ -51,16 +51,17 @@ using kavro::PrinterBrand;
 using kavro::PrinterProblem;
 
 constexpr int kConnectMs = 5000;
-// Before the job, how long a printer has to answer its status request: one that can answer does so at
-// once, so this is what a job to a printer that never answers waits more.
-constexpr int kAnswerMs = 500;
-// After the job, how long a printer has to answer; and how long one that never answers but keeps the
-// connection open has to say it failed (a reset).
+// After a printer confirmed the job, how long its own close is awaited, so that the job is behind it
+// when the call answers.
 constexpr int kSettleMs = 1000;
 // How often the send queue is looked at while the printer takes the bytes.
 constexpr int kStepMs = 10;
 
 std::atomic<qint64> stallMs{5000};
+// Before and after the job, how long a printer has to answer a status request. A receipt printer answers
+// at once, but over a busy shop network its answer can take seconds; a printer that never answers costs
+// each job this wait before its bytes go.
+std::atomic<qint64> answerMs{3000};
 
 // The connection's own failure (a reset), or 0.
 int socketError(int fd) {
@@ -74,12 +75,13 @@ bool isReset(int error) {
   return error == ECONNRESET || error == EPIPE || error == ENOTCONN;
 }
 
-// How a job ended: 0 when printed, else the error; whether every byte had left this side, and whether
-// the printer had stopped taking them.
+// How a job ended: 0 when every byte was acknowledged, else the error; whether every byte had left this
+// side, whether the printer had stopped taking them, and whether any byte may have reached it.
 struct JobEnd {
   int error = 0;
   bool allWritten = false;
   bool stalled = false;
+  bool reached = false;
 };
 
 // Writes the job and waits until the printer has acknowledged every byte. A slow printer takes a
@@ -89,9 +91,13 @@ struct JobEnd {
 JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
   qsizetype written = 0;
   int waiting = -1;
+  // Once bytes were written, a reset may have come after the printer took some of them (the queue it
+  // cuts says nothing more); a stall reached it only where the queue was seen to give some up.
+  const auto reached = [&] { return written > 0; };
+  const auto reachedBeforeStall = [&] { return written > 0 && (waiting < 0 || waiting < written); };
   QDeadlineTimer stalled(stall);
   for (;;) {
-    if (const int error = socketError(fd)) return {error, written == bytes.size()};
+    if (const int error = socketError(fd)) return {error, written == bytes.size(), false, reached()};
     bool taken = false;
     while (written < bytes.size()) {
       const ssize_t sent = ::send(fd, bytes.constData() + written, size_t(bytes.size() - written),
@@ -104,18 +110,19 @@ JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
       } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         break;
       } else {
-        return {sent < 0 ? errno : EPIPE, false};
+        const int error = sent < 0 ? errno : EPIPE;
+        return {error, false, false, reached()};
       }
     }
     int queued = 0;
-    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return {errno, written == bytes.size()};
-    if (written == bytes.size() && queued == 0) return {0, true};
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return {errno, written == bytes.size(), false, reached()};
+    if (written == bytes.size() && queued == 0) return {0, true, false, true};
     if (waiting >= 0 && queued < waiting) taken = true;
     waiting = queued;
     if (taken) {
       stalled.setRemainingTime(stall);
     } else if (stalled.hasExpired()) {
-      return {ETIMEDOUT, written == bytes.size(), true};
+      return {ETIMEDOUT, written == bytes.size(), true, reachedBeforeStall()};
     }
     // Wakes when the queue has room again while bytes are left, else on an error or a hang-up only.
     pollfd watch{fd, short(written < bytes.size() ? POLLOUT : 0), 0};
@@ -123,8 +130,8 @@ JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
   }
 }
 
-// What a printer said to a status request sent after what came before it: read until the answer is whole,
-// the connection ends or the wait is over.
+// What a printer said to the latest status request: read until its answer is whole, the connection ends
+// or the wait is over.
 struct Asked {
   enum class Kind { answered, silent, closed, failed, foreign } kind = Kind::silent;
   std::optional<PrinterProblem> problem;
@@ -141,9 +148,10 @@ bool sendAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
-// Reads what the printer sends until `answer` is whole (or, with none, until the connection ends) or the
-// deadline passes.
-Asked readUntil(int fd, PrinterStatusAnswer* answer, const QDeadlineTimer& deadline) {
+// Reads what the printer sends until `take` makes an end of it (or, with none, until the connection ends)
+// or the deadline passes.
+template <typename Take>
+Asked readUntil(int fd, const QDeadlineTimer& deadline, Take take) {
   for (;;) {
     pollfd watch{fd, POLLIN, 0};
     const int ready = ::poll(&watch, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
@@ -158,8 +166,7 @@ Asked readUntil(int fd, PrinterStatusAnswer* answer, const QDeadlineTimer& deadl
     char got[512];
     const ssize_t n = ::recv(fd, got, sizeof got, MSG_DONTWAIT);
     if (n > 0) {
-      if (answer && answer->take(got, n)) return {Asked::Kind::answered, answer->problem(), 0};
-      if (answer && answer->foreign()) return {Asked::Kind::foreign, std::nullopt, 0};
+      if (std::optional<Asked> done = take(got, qsizetype(n))) return *done;
       continue;
     }
     if (n == 0) return {Asked::Kind::closed, std::nullopt, 0};
@@ -168,15 +175,63 @@ Asked readUntil(int fd, PrinterStatusAnswer* answer, const QDeadlineTimer& deadl
   }
 }
 
-// Asks the printer for its status and waits `waitMs` for the answer. With `thenDone` this side then says
-// it is done (half-close), which a printer that waits for the end of the job before it closes needs.
-Asked ask(int fd, PrinterBrand brand, qint64 waitMs, bool thenDone) {
-  const QDeadlineTimer deadline(waitMs);
-  if (!sendAll(fd, printerStatusRequest(brand))) return {Asked::Kind::failed, std::nullopt, errno ? errno : EPIPE};
-  if (thenDone && ::shutdown(fd, SHUT_WR) != 0) return {Asked::Kind::failed, std::nullopt, errno};
-  PrinterStatusAnswer answer(brand);
-  return readUntil(fd, &answer, deadline);
+Asked readToTheEnd(int fd, const QDeadlineTimer& deadline) {
+  return readUntil(fd, deadline, [](const char*, qsizetype) { return std::optional<Asked>(); });
 }
+
+// The status talk of one connection. A printer answers its status requests one answer each, in the order
+// they came, however late: each answer is matched to its request by counting, so a late answer to the
+// request before the job is never taken for the answer to the one after it.
+class StatusTalk {
+ public:
+  StatusTalk(int fd, PrinterBrand brand) : fd_(fd), brand_(brand), answer_(brand) {}
+
+  // Asks, then waits at most `waitMs` for the answer to this request. With `thenDone` this side then
+  // says it is done (half-close), which a printer that waits for the end of the job before it closes needs.
+  Asked ask(qint64 waitMs, bool thenDone) {
+    const QDeadlineTimer deadline(waitMs);
+    if (!sendAll(fd_, printerStatusRequest(brand_))) return {Asked::Kind::failed, std::nullopt, errno ? errno : EPIPE};
+    ++owed_;
+    if (thenDone && ::shutdown(fd_, SHUT_WR) != 0) return {Asked::Kind::failed, std::nullopt, errno};
+    return awaitLatest(deadline);
+  }
+  // The answers already in, without waiting: what a printer said while the job went.
+  void readWaiting() {
+    if (owed_ > 0) awaitLatest(QDeadlineTimer(0));
+  }
+  // Whether the printer answered any request.
+  bool answered() const { return answered_; }
+  // The latest problem an answer to an earlier request named.
+  std::optional<PrinterProblem> earlierProblem() const { return earlierProblem_; }
+
+ private:
+  Asked awaitLatest(const QDeadlineTimer& deadline) {
+    return readUntil(fd_, deadline, [this](const char* data, qsizetype size) { return take(data, size); });
+  }
+  std::optional<Asked> take(const char* data, qsizetype size) {
+    // Nothing owed: what comes is the printer's own (or an answer counted already) and is passed over.
+    for (qsizetype at = 0; at < size && owed_ > 0;) {
+      qsizetype used = 0;
+      const bool whole = answer_.take(data + at, size - at, &used);
+      at += used;
+      if (answer_.foreign()) return Asked{Asked::Kind::foreign, std::nullopt, 0};
+      if (!whole) break;
+      answered_ = true;
+      const std::optional<PrinterProblem> problem = answer_.problem();
+      answer_ = PrinterStatusAnswer(brand_);
+      if (--owed_ == 0) return Asked{Asked::Kind::answered, problem, 0};
+      earlierProblem_ = problem;
+    }
+    return std::nullopt;
+  }
+
+  int fd_;
+  PrinterBrand brand_;
+  PrinterStatusAnswer answer_;
+  int owed_ = 0;  // requests sent and not yet answered
+  bool answered_ = false;
+  std::optional<PrinterProblem> earlierProblem_;
+};
 
 // What the printer said, in the words the front-end knows: the whole message, nothing added.
 QString problemText(PrinterProblem problem) {
@@ -189,16 +244,22 @@ QString problemText(PrinterProblem problem) {
   return QStringLiteral("an error stopped the printer");
 }
 
-// A printer that answered its status before the job and then stopped: stopped reading the job, or stopped
-// answering after it.
+// A printer that answered its status and then stopped: stopped reading the job, or stopped answering
+// after it.
 const QString kStoppedAnswering = QStringLiteral("the printer stopped answering");
 
 // Something answered on the printer's port, but not as a printer: the job is not sent to it, nor counted
 // printed by how it ends the connection.
 const QString kNotAPrinter = QStringLiteral("the device at the printer's address does not answer as a printer");
 
-// A job given up on is cut off: closed with a reset, so that what still waits in the send queue is
-// dropped instead of going out to the printer after its failure was reported.
+// A printer that never answers its status and did not end the connection once it had the job.
+const QString kNoEnd = QStringLiteral("the printer did not end the connection");
+
+// A printer that answers its status and closed the connection without answering after the job.
+const QString kClosedUnanswered = QStringLiteral("the printer closed the connection without answering");
+
+// A job cut off is closed with a reset, so that what still waits in the send queue is dropped instead
+// of going out to the printer after its end was reported.
 void resetConnection(int fd) {
   const linger now{1, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
@@ -248,24 +309,31 @@ struct Connection {
           QStringLiteral("could not reach the printer at %1: %2").arg(where, socket.errorString()));
     fd = int(socket.socketDescriptor());
   }
-  // Cut off: what still waits in the send queue is dropped.
+  // Cut off: what still waits in the send queue is dropped. Nothing of the job can have printed.
   [[noreturn]] void fail(const QString& why) {
     resetConnection(fd);
     socket.abort();
     throw KavroError::transient(why);
   }
+  // Cut off as well, but bytes of the job reached the printer and it did not confirm them: a reprint may
+  // print it twice, so the person checks the printer first.
+  [[noreturn]] void unconfirmed(const QString& why) {
+    resetConnection(fd);
+    socket.abort();
+    throw KavroError::transient(QString(kSentNotConfirmed) + why);
+  }
 };
 
-// The verdict is the printer's own where it answers its status request: asked before the job (a printer
-// that says it cannot print is sent nothing, so nothing of it waits in the printer to come out beside a
-// reprint) and after it (what it says then is the verdict, whatever the connection does next; silence
-// then, from a printer that answered before, is a failure). A printer that never answers is judged by the
-// connection: printed once it has taken every byte and then closes cleanly, or keeps the connection
-// without a reset for the settle window.
+// Three verdicts. Printed: the printer said so after the job's last byte, or one that never answers its
+// status took every byte and then ended the connection cleanly. Failed: nothing of the job can have
+// printed (it was not sent: the printer said before it that it cannot print, or no byte reached it).
+// Otherwise sent, not confirmed, with the reason where there is one.
 void deliver(const QString& host, quint16 port, const QByteArray& bytes, PrinterBrand brand) {
   const QString where = host + QLatin1Char(':') + QString::number(port);
   Connection c(host, port, where);
-  const Asked before = ask(c.fd, brand, kAnswerMs, false);
+  StatusTalk talk(c.fd, brand);
+  const qint64 answerWait = answerMs.load();
+  const Asked before = talk.ask(answerWait, false);
   if (before.kind == Asked::Kind::answered && before.problem)
     c.fail(problemText(*before.problem));  // nothing was sent
   if (before.kind == Asked::Kind::foreign) c.fail(kNotAPrinter);  // nothing was sent
@@ -275,31 +343,36 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes, Printer
   const qint64 stall = stallMs.load();
   const JobEnd end = writeJob(c.fd, bytes, stall);
   if (end.error != 0) {
-    // One that answered before the job and now takes nothing has stopped answering.
-    if (end.stalled && before.kind == Asked::Kind::answered) c.fail(kStoppedAnswering);
-    c.fail(failureText(where, end, stall));
+    if (!end.reached) c.fail(failureText(where, end, stall));
+    // A late answer may say why it stopped taking the job.
+    talk.readWaiting();
+    if (const std::optional<PrinterProblem> problem = talk.earlierProblem()) c.unconfirmed(problemText(*problem));
+    // One that answers and now takes nothing has stopped answering.
+    if (end.stalled && talk.answered()) c.unconfirmed(kStoppedAnswering);
+    c.unconfirmed(failureText(where, end, stall));
   }
 
-  const QDeadlineTimer settled(kSettleMs);
-  const Asked after = ask(c.fd, brand, kSettleMs, true);
+  const Asked after = talk.ask(answerWait, true);
+  const std::optional<PrinterProblem> earlier = talk.earlierProblem();
   switch (after.kind) {
     case Asked::Kind::answered:
-      if (after.problem) c.fail(problemText(*after.problem));  // the job did not print in full
-      // Printed. The printer's own close is awaited for the rest of the window, so the job is behind it
-      // when this answers; a reset now changes nothing.
-      readUntil(c.fd, nullptr, settled);
+      if (after.problem) c.unconfirmed(problemText(*after.problem));
+      // Printed. The printer's own close is awaited for a while, so the job is behind it when this
+      // answers; a reset now changes nothing.
+      readToTheEnd(c.fd, QDeadlineTimer(kSettleMs));
       break;
     case Asked::Kind::silent:
-      // One that answered before the job and no longer does has stopped reading what it is sent.
-      if (before.kind == Asked::Kind::answered)
-        c.fail(kStoppedAnswering);
-      break;
+      if (earlier) c.unconfirmed(problemText(*earlier));
+      c.unconfirmed(talk.answered() ? kStoppedAnswering : kNoEnd);
     case Asked::Kind::closed:
+      // A clean end is the verdict only of a printer that never answers.
+      if (earlier) c.unconfirmed(problemText(*earlier));
+      if (talk.answered()) c.unconfirmed(kClosedUnanswered);
       break;
     case Asked::Kind::failed:
-      c.fail(failureText(where, {after.error, true}, stall));
+      c.unconfirmed(failureText(where, {after.error, true}, stall));
     case Asked::Kind::foreign:
-      c.fail(kNotAPrinter);
+      c.unconfirmed(kNotAPrinter);
   }
   c.socket.abort();
 }
@@ -307,7 +380,7 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes, Printer
 PrinterStatusView statusOf(const QString& host, quint16 port, PrinterBrand brand) {
   const QString where = host + QLatin1Char(':') + QString::number(port);
   Connection c(host, port, where);
-  const Asked asked = ask(c.fd, brand, kSettleMs, true);
+  const Asked asked = StatusTalk(c.fd, brand).ask(answerMs.load(), true);
   c.socket.abort();
   if (asked.kind != Asked::Kind::answered) return PrinterStatusView(false, std::nullopt);
   return PrinterStatusView(true, asked.problem ? std::optional<QString>(wireText(*asked.problem)) : std::nullopt);
@@ -347,6 +420,14 @@ std::chrono::milliseconds NetworkPrinter::stallTimeout() {
 
 void NetworkPrinter::setStallTimeout(std::chrono::milliseconds timeout) {
   stallMs = timeout.count();
+}
+
+std::chrono::milliseconds NetworkPrinter::answerTimeout() {
+  return std::chrono::milliseconds(answerMs.load());
+}
+
+void NetworkPrinter::setAnswerTimeout(std::chrono::milliseconds timeout) {
+  answerMs = timeout.count();
 }
 
 void PrintingOperations::sendToPrinter(Instance& instance, const QString& host, quint16 port,

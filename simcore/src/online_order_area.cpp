@@ -15,6 +15,7 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/orders.h"
+#include "bill_math.h"
 #include "keys.h"
 #include "kitchen_area.h"
 #include "text_fields.h"
@@ -312,7 +313,7 @@ std::optional<QString> OnlineOrderArea::arrive(int sequence) {
 
   // Priced from the menu as it stands, tax included at the branch's rate.
   SQLite::Statement branch(store_.db(), "SELECT tax_rate, tax_inclusive FROM branch LIMIT 1");
-  const double taxRate = branch.executeStep() ? branch.getColumn(0).getDouble() : 0;
+  const double taxRate = branch.executeStep() ? bill::checkedTaxRate(branch.getColumn(0).getDouble()) : 0;
   const bool taxInclusive = branch.getColumn(1).getInt() != 0;
   branch.reset();
   QJsonArray lines;

@@ -43,8 +43,9 @@ QByteArray printerStatusRequest(PrinterBrand brand) {
   return QByteArray(kEscPosRequest, sizeof kEscPosRequest);
 }
 
-bool PrinterStatusAnswer::take(const char* data, qsizetype size) {
-  for (qsizetype i = 0; i < size && !complete() && !foreign_; ++i) {
+bool PrinterStatusAnswer::take(const char* data, qsizetype size, qsizetype* used) {
+  qsizetype i = 0;
+  for (; i < size && !complete() && !foreign_; ++i) {
     const quint8 b = quint8(data[i]);
     if (isFlowControl(b)) continue;
     if (brand_ == PrinterBrand::star) {
@@ -69,6 +70,7 @@ bool PrinterStatusAnswer::take(const char* data, qsizetype size) {
       foreign_ = true;
     }
   }
+  if (used) *used = i;
   return complete();
 }
 

@@ -20,8 +20,9 @@ QByteArray printerStatusRequest(kavro::PrinterBrand brand);
 class PrinterStatusAnswer {
  public:
   explicit PrinterStatusAnswer(kavro::PrinterBrand brand) : brand_(brand) {}
-  // Takes what the printer sent; true once the whole answer is in.
-  bool take(const char* data, qsizetype size);
+  // Takes what the printer sent; true once the whole answer is in. With `used`, how many of the bytes it
+  // took: those after a whole answer are the next answer's.
+  bool take(const char* data, qsizetype size, qsizetype* used = nullptr);
   bool complete() const;
   // Once complete: what keeps the printer from printing, none when it is ready.
   std::optional<kavro::PrinterProblem> problem() const;

@@ -418,8 +418,9 @@ struct Runtime::Impl {
         if (!call.replied() && op.errors == Errors::Typed) {
           // Text the caller sent that no text can be: its input is refused, the core is fine. Where in
           // the arguments it was is for the log; the caller gets the core's message for it.
-          kavro::codec::encodeKavroError(call.error(), kavro::KavroError::validation(
-                                                           QStringLiteral("text"), QString::fromLatin1(kTextRefused)));
+          kavro::codec::encodeKavroError(
+              call.error(), kavro::KavroError::validation(kavro::refusedField(call.args().argument()),
+                                                          QString::fromLatin1(kTextRefused)));
         } else {
           call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), e.message()));
         }

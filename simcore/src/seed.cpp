@@ -128,16 +128,61 @@ class Insert {
   SQLite::Statement q_;
 };
 
-QByteArray hex(const QJsonObject& secret, const char* key) {
-  return QByteArray::fromHex(str(secret, key).toLatin1());
-}
-
-// The branch's PIN index a new database starts with: the demo data's salt and cost, or the set cost
-// when tests seed from the demo secrets in the clear.
-PinIndexSetting demoPinIndex() {
+// The branch's PIN index a new database starts with: a salt of its own at the demo data's cost, or at the
+// set cost when tests seed from PINs of their own.
+PinIndexSetting newPinIndex() {
   PinIndexSetting index = DemoData::get().pinIndex;
+  index.salt = Secrets::newPinSalt();
   if (!Secrets::demoSeedSecrets().pins.isEmpty()) index.cost = Secrets::cost();
   return index;
+}
+
+// The PINs the seed gave the staff, by staff id: the tests' own, else the demo data's.
+QHash<QString, QString> seededPins() {
+  QHash<QString, QString> pins = Secrets::demoSeedSecrets().pins;
+  return pins.isEmpty() ? DemoData::get().demoPins : pins;
+}
+
+QByteArray blobOf(SQLite::Statement& q, int column) {
+  return QByteArray(static_cast<const char*>(q.getColumn(column).getBlob()), q.getColumn(column).getBytes());
+}
+
+PinIndexSetting pinIndexOf(SQLite::Database& db) {
+  SQLite::Statement q(db, "SELECT salt, passes, memory_kib FROM pin_index WHERE id = 1");
+  PinIndexSetting index;
+  if (!q.executeStep()) return index;
+  index.salt = blobOf(q, 0);
+  index.cost = {.passes = quint64(q.getColumn(1).getInt64()), .memoryKiB = std::size_t(q.getColumn(2).getInt64())};
+  return index;
+}
+
+// Whether `pin` is the PIN whose key `stored` is, under the salt it was made under.
+bool seededPinHolds(const SecretHash& stored, const QString& pin, const PinIndexSetting& keyedUnder) {
+  return stored.form == SecretForm::pinKey && !stored.hash.isEmpty() && Secrets::pinKey(pin, keyedUnder) == stored.hash;
+}
+
+// Every PIN key the seed knows the PIN of, whatever salt it is under now, made again under `index`; a key
+// of another PIN (its person changed it) is left as it is, and so is an older form (made current at its
+// owner's next right PIN).
+void keyUnder(SQLite::Database& db, const PinIndexSetting& index, const QByteArray& before) {
+  const QHash<QString, QString> pins = seededPins();
+  struct Rekey {
+    QString id;
+    QByteArray key;
+  };
+  QList<Rekey> rekeyed;
+  SQLite::Statement q(db, "SELECT id, pin_form, pin_salt, pin_hash FROM staff");
+  while (q.executeStep()) {
+    const QString id = sql::text(q.getColumn(0));
+    const auto pin = pins.constFind(id);
+    if (pin == pins.cend()) continue;
+    SecretHash stored{SecretForm::pbkdf2, blobOf(q, 2), blobOf(q, 3)};
+    if (!Secrets::formNamed(sql::text(q.getColumn(1)), &stored.form) || stored.form != SecretForm::pinKey) continue;
+    const PinIndexSetting earlier{stored.salt.isEmpty() ? before : stored.salt, index.cost};
+    if (seededPinHolds(stored, *pin, earlier)) rekeyed << Rekey{id, Secrets::pinKey(*pin, index)};
+  }
+  Insert update(db, "UPDATE staff SET pin_form = 'key', pin_salt = ?, pin_hash = ? WHERE id = ?");
+  for (const Rekey& r : rekeyed) update(QByteArray(), r.key, r.id);
 }
 
 // A verifier a database before the forms' columns holds, as it is kept from now on: the older form made
@@ -173,7 +218,7 @@ void oneBranchList(SQLite::Database& db) {
 }
 
 void secretForms(SQLite::Database& db) {
-  const PinIndexSetting index = demoPinIndex();
+  const PinIndexSetting index = newPinIndex();
   Insert(db, "INSERT INTO pin_index (id, salt, passes, memory_kib) VALUES (1, ?, ?, ?)")(
       index.salt, qint64(index.cost.passes), qint64(index.cost.memoryKiB));
   struct Row {
@@ -186,8 +231,12 @@ void secretForms(SQLite::Database& db) {
   const auto blob = [&q](int column) {
     return QByteArray(static_cast<const char*>(q.getColumn(column).getBlob()), q.getColumn(column).getBytes());
   };
+  const QHash<QString, QString> pins = seededPins();
   while (q.executeStep()) {
     Row row{sql::text(q.getColumn(0)), inCurrentForm(blob(1), blob(2), true), std::nullopt};
+    // A new database's PIN is not made yet: its key, under the index's salt, from the PIN seeded.
+    if (row.pin.form == SecretForm::pinKey && row.pin.hash.isEmpty() && pins.contains(row.id))
+      row.pin.hash = Secrets::pinKey(pins.value(row.id), index);
     if (!q.getColumn(4).isNull()) row.password = inCurrentForm(blob(3), blob(4), false);
     rows << row;
   }
@@ -218,10 +267,25 @@ void ownPinSalt(SQLite::Database& db) {
   if (db.execAndGet("SELECT count(*) FROM pragma_table_info('pin_index') WHERE name = 'own'").getInt() == 0) return;
   SQLite::Statement index(db, "SELECT salt, own FROM pin_index WHERE id = 1");
   if (!index.executeStep() || index.getColumn(1).getInt() != 0) return;
-  const QByteArray before(static_cast<const char*>(index.getColumn(0).getBlob()), index.getColumn(0).getBytes());
+  const QByteArray before = blobOf(index, 0);
   index.reset();
+  PinIndexSetting own = pinIndexOf(db);
+  own.salt = Secrets::newPinSalt();
+  // A key keeps the salt it was made under beside it...
   Insert(db, "UPDATE staff SET pin_salt = ? WHERE pin_form = 'key' AND length(pin_salt) = 0")(before);
-  Insert(db, "UPDATE pin_index SET salt = ?, own = 1 WHERE id = 1")(Secrets::newPinSalt());
+  // ...but the seed knows what it seeded: every such key is made again under the new salt now, not at its
+  // owner's next sign-in, so none is left under a salt another device (or the program) has.
+  keyUnder(db, own, before);
+  Insert(db, "UPDATE pin_index SET salt = ?, own = 1 WHERE id = 1")(own.salt);
+}
+
+void seededKeysUnderOwnSalt(SQLite::Database& db) {
+  SQLite::Statement index(db, "SELECT own FROM pin_index WHERE id = 1");
+  if (!index.executeStep() || index.getColumn(0).getInt() == 0) return;  // made at activation
+  index.reset();
+  const PinIndexSetting own = pinIndexOf(db);
+  // Keys still under an earlier salt (each beside its own): made again under the device's.
+  keyUnder(db, own, own.salt);
 }
 
 void ownPinSaltOnceBound(SQLite::Database& db) {
@@ -276,12 +340,11 @@ void foundation(SQLite::Database& db) {
                "INSERT INTO staff (id, display_name, role, email, pin_salt, pin_hash, password_salt, "
                "password_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   const Secrets::ClearSecrets clear = Secrets::demoSeedSecrets();
-  const PinIndexSetting index = demoPinIndex();
   for (const QJsonValue& v : array(file, "staff")) {
     const QJsonObject s = v.toObject();
     const QString id = str(s, "id");
-    const QByteArray pinKey = clear.pins.contains(id) ? Secrets::pinKey(clear.pins.value(id), index)
-                                                      : hex(s.value(QLatin1String("pin")).toObject(), "key");
+    // Made once the database has its PIN index, under the salt it makes for itself.
+    const QByteArray pinKey;
     const QJsonObject password = s.value(QLatin1String("password")).toObject();
     std::optional<QByteArray> passwordHash;
     if (clear.passwords.contains(id))

@@ -100,17 +100,18 @@ QString trOr(KavroBridge* bridge, const QString& fallback) {
 std::optional<QString> storageFailureText(const QString& coreMessage, const QString& language) {
   const std::optional<QString> key = KavroErrorMessage::mappedKey(coreMessage);
   const bool arabic = language == QLatin1String("ar");
-  // The core's "err.disk_full" and "err.storage_read_only", word for word.
+  // The core's "boot.storage_full" and "boot.storage_read_only", word for word: at start nobody has done
+  // anything yet, so nothing "was not saved".
   if (key == QLatin1String("err.disk_full")) {
-    return arabic ? QStringLiteral("مساحة التخزين في هذا الجهاز ممتلئة، لذلك لم يُحفظ هذا. أفرغ بعض المساحة على "
-                                   "الجهاز (أو اطلب المساعدة من المدير)، ثم حاول مرة أخرى.")
-                  : QStringLiteral("This device's storage is full, so this was not saved. Free up space on the "
+    return arabic ? QStringLiteral("مساحة التخزين في هذا الجهاز ممتلئة، لذلك لا يمكن تشغيل التطبيق. أفرغ بعض "
+                                   "المساحة على الجهاز (أو اطلب المساعدة من المدير)، ثم حاول مرة أخرى.")
+                  : QStringLiteral("This device's storage is full, so the app cannot start. Free up space on the "
                                    "device (or ask your manager for help), then try again.");
   }
   if (key == QLatin1String("err.storage_read_only")) {
-    return arabic ? QStringLiteral("لا يمكن الكتابة في مساحة التخزين على هذا الجهاز، لذلك لم يُحفظ هذا. اطلب "
-                                   "المساعدة من المدير، ثم حاول مرة أخرى.")
-                  : QStringLiteral("This device's storage can't be written to, so this was not saved. Ask your "
+    return arabic ? QStringLiteral("لا يمكن الكتابة في مساحة التخزين على هذا الجهاز، لذلك لا يمكن تشغيل التطبيق. "
+                                   "اطلب المساعدة من المدير، ثم حاول مرة أخرى.")
+                  : QStringLiteral("This device's storage can't be written to, so the app cannot start. Ask your "
                                    "manager for help, then try again.");
   }
   return std::nullopt;
@@ -124,7 +125,14 @@ BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const 
   } catch (const KavroError& e) {
     if (bridge != nullptr) {
       try {
-        message = KavroErrorMessage::humanMessage(*bridge, e);
+        // Starting, nothing was asked of the storage by anyone: its start-up sentence, not the one of a
+        // refused save.
+        const KavroError::Internal* internal = e.asInternal();
+        const std::optional<QString> key = internal ? KavroErrorMessage::mappedKey(internal->detail) : std::nullopt;
+        if (key == QLatin1String("err.disk_full")) message = trKey(*bridge, QStringLiteral("boot.storage_full"));
+        else if (key == QLatin1String("err.storage_read_only"))
+          message = trKey(*bridge, QStringLiteral("boot.storage_read_only"));
+        else message = KavroErrorMessage::humanMessage(*bridge, e);
       } catch (...) {
         // Keep the error's own text below.
       }

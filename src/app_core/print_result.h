@@ -7,12 +7,14 @@
 
 namespace kavro {
 
-enum class PrintState { idle, printing, printed, failed, noPrinter };
+// unconfirmed: the job went out and the printer did not confirm it; it may have printed, so a reprint asks
+// the person first.
+enum class PrintState { idle, printing, printed, failed, noPrinter, unconfirmed };
 
-// How a print ended and, when it failed, the printer's reason where it gave one.
+// How a print ended and, when it failed or went unconfirmed, the printer's reason where it gave one.
 struct PrintResult {
   PrintState state = PrintState::idle;
-  std::optional<PrintFault> fault;  // failed only
+  std::optional<PrintFault> fault;  // failed or unconfirmed only
   PrintResult() = default;
   PrintResult(PrintState state, std::optional<PrintFault> fault = std::nullopt) : state(state), fault(fault) {}
   bool operator==(const PrintResult&) const = default;

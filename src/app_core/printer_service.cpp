@@ -34,13 +34,13 @@ QCoro::Task<PrintOutcome> PrinterService::printBytes(QByteArray bytes) const {
   // The transport holds what the send needs, so the service may go while it runs.
   const std::unique_ptr<PrinterTransport> transport = activeTransport();
   if (!transport) co_return PrintOutcome::noPrinter;
-  bool delivered = true;
+  PrintOutcome outcome = PrintOutcome::printed;
   try {
     co_await transport->send(std::move(bytes));
-  } catch (const PrinterTransportException&) {
-    delivered = false;
+  } catch (const PrinterTransportException& e) {
+    outcome = e.sentUnconfirmed() ? PrintOutcome::unconfirmed : PrintOutcome::failed;
   }
-  co_return delivered ? PrintOutcome::printed : PrintOutcome::failed;
+  co_return outcome;
 }
 
 QCoro::Task<QList<BtDevice>> PrinterService::listPairedDevices() const {

@@ -19,7 +19,8 @@ namespace kavro {
 class KavroBridge;
 class DeviceConfigView;
 
-enum class PrintOutcome { printed, noPrinter, failed };
+// unconfirmed: bytes reached the printer, which did not confirm them.
+enum class PrintOutcome { printed, noPrinter, failed, unconfirmed };
 
 class PrinterService {
  public:
@@ -28,7 +29,8 @@ class PrinterService {
   // The printer the configuration names, or none (no printer set up, a Bluetooth printer without an
   // address, a blank network host). Made afresh on every call.
   std::unique_ptr<PrinterTransport> activeTransport() const;
-  // No printer: noPrinter at once; a delivery failure: failed. Other failures reach the caller.
+  // No printer: noPrinter at once; a delivery failure: failed, or unconfirmed where bytes went out. Other
+  // failures reach the caller.
   QCoro::Task<PrintOutcome> printBytes(QByteArray bytes) const;
   // The paired printers to choose from; empty while Bluetooth is off.
   QCoro::Task<QList<BtDevice>> listPairedDevices() const;

@@ -29,7 +29,7 @@ PrintResult failure(std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const BridgeException&) {
   } catch (const PrinterTransportException& e) {
-    return {PrintState::failed, e.fault()};
+    return {e.sentUnconfirmed() ? PrintState::unconfirmed : PrintState::failed, e.fault()};
   } catch (...) {
     reportUnhandled(std::current_exception(), "printing");
   }
@@ -96,14 +96,14 @@ QCoro::Task<PrintResult> sendWithinLimit(std::shared_ptr<PrinterTransport> trans
   std::function<QCoro::Task<>(Cancellation)> send = [transport, bytes](Cancellation cancel) {
     return transport->send(bytes, cancel);
   };
-  std::optional<PrintFault> fault;
+  std::optional<PrintResult> ended;
   try {
     const bool inTime = co_await waitAtMost(kPrintLimit, std::move(send));
     co_return inTime ? PrintState::printed : PrintState::failed;
   } catch (const PrinterTransportException& e) {
-    fault = e.fault();
+    ended = PrintResult(e.sentUnconfirmed() ? PrintState::unconfirmed : PrintState::failed, e.fault());
   }
-  co_return PrintResult(PrintState::failed, fault);
+  co_return *ended;
 }
 
 QString printFaultKey(PrintFault fault) {
@@ -122,6 +122,10 @@ QString failedText(KavroBridge& core, const QString& failedKey, std::optional<Pr
   const QString failed = trKey(core, failedKey);
   if (!fault) return failed;
   return failed + QStringLiteral(" · ") + trKey(core, printFaultKey(*fault));
+}
+
+QString unconfirmedText(KavroBridge& core, std::optional<PrintFault> fault) {
+  return failedText(core, QStringLiteral("printing.unconfirmed"), fault);
 }
 
 namespace {
@@ -318,6 +322,9 @@ void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintResult resul
       toasts.show(trKey(core, QStringLiteral("printing.no_printer")), QStringLiteral("printer"),
                   ChipTone::warning);
       return;
+    case PrintState::unconfirmed:
+      toasts.show(unconfirmedText(core, result.fault), QStringLiteral("printer"), ChipTone::warning);
+      return;
     case PrintState::idle:
     case PrintState::printing:
     case PrintState::failed:
@@ -354,18 +361,24 @@ QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::share
     } catch (...) {
       error = std::current_exception();
     }
-    if (error) co_return RoundPrint{Result::failed, line.name(), failure(error).fault};
+    if (error) {
+      const PrintResult ended = failure(error);
+      co_return RoundPrint{ended.state == PrintState::unconfirmed ? Result::unconfirmed : Result::failed, line.name(),
+                           ended.fault};
+    }
   }
   co_return RoundPrint{Result::printed, std::nullopt, std::nullopt};
 }
 
 void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome) {
-  if (outcome.result != RoundPrint::Result::failed) return;
-  QString message = trKey(core, QStringLiteral("printing.failed"));
+  const bool unconfirmed = outcome.result == RoundPrint::Result::unconfirmed;
+  if (outcome.result != RoundPrint::Result::failed && !unconfirmed) return;
+  QString message = trKey(core, unconfirmed ? QStringLiteral("printing.unconfirmed") : QStringLiteral("printing.failed"));
   if (outcome.failedLine && !outcome.failedLine->isEmpty())
     message += QStringLiteral(" · ") + *outcome.failedLine;
   if (outcome.fault) message += QStringLiteral(" · ") + trKey(core, printFaultKey(*outcome.fault));
-  toasts.show(message, QStringLiteral("xmark.circle"), ChipTone::danger);
+  if (unconfirmed) toasts.show(message, QStringLiteral("printer"), ChipTone::warning);
+  else toasts.show(message, QStringLiteral("xmark.circle"), ChipTone::danger);
 }
 
 }  // namespace kavro

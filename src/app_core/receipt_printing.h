@@ -33,6 +33,8 @@ class PrinterTransport;
 QString printFaultKey(PrintFault fault);
 // The text of `failedKey`, followed by the printer's reason when it gave one ("Print failed · Out of paper").
 QString failedText(KavroBridge& core, const QString& failedKey, std::optional<PrintFault> fault);
+// "Sent, not confirmed: check the printer", followed by the printer's reason when it gave one.
+QString unconfirmedText(KavroBridge& core, std::optional<PrintFault> fault);
 
 // Every wait on a printer (the receipt's render, send and drawer kick together; a chit's send).
 inline constexpr Millis kPrintLimit{15000};
@@ -96,8 +98,8 @@ QCoro::Task<PrintResult> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::optional<CartId> cartId, std::optional<QString> tableLabel,
                                            std::optional<QString> ticketRef, ClearingReport report);
 
-// The toast of a chit print: printed says `sentKey`, no printer warns, anything else is a failure (with the
-// printer's reason when it gave one).
+// The toast of a chit print: printed says `sentKey`, no printer and a job sent unconfirmed warn, anything
+// else is a failure (with the printer's reason when it gave one).
 void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintResult result,
                   const QString& sentKey = QStringLiteral("printing.chit_sent"));
 
@@ -105,7 +107,8 @@ void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintResult resul
 // the active transport. The first line whose chits cannot be built, rendered or sent stops the round
 // and is named in the outcome.
 struct RoundPrint {
-  enum class Result { nothingToPrint, printed, failed };  // nothingToPrint: no lines, or no printer
+  // nothingToPrint: no lines, or no printer; unconfirmed: the line's chits went out unconfirmed.
+  enum class Result { nothingToPrint, printed, failed, unconfirmed };
   Result result = Result::nothingToPrint;
   std::optional<QString> failedLine;  // the name of the line the round stopped at
   std::optional<PrintFault> fault;    // the printer's reason, when it gave one
@@ -114,8 +117,8 @@ struct RoundPrint {
 QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
                                    QList<CartLineView> lines, std::optional<QString> tableLabel,
                                    std::optional<QString> ticketRef);
-// A stopped round says "printing.failed" with the line it stopped at and the printer's reason; otherwise
-// nothing is said.
+// A stopped round says "printing.failed" (or "printing.unconfirmed") with the line it stopped at and the
+// printer's reason; otherwise nothing is said.
 void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome);
 
 // A till report as the report sheet and the drawer rows print it: the orders go with it only when the

@@ -29,13 +29,13 @@ class ReplyRelease {
 };
 
 // Writes the arguments. A text that no UTF-8 can carry is the caller's input refused, in the words the
-// core uses for a text it cannot take (a NUL): KavroError.validation where the operation declares
-// errors, else a panic, as the core answers such an operation.
+// core uses for a text it cannot take (a NUL), naming the argument that held it: KavroError.validation
+// where the operation declares errors, else a panic, as the core answers such an operation.
 void encodeArguments(EncodeStep encode, WireWriter& writer, bool fallible) {
   try {
     encode(writer);
   } catch (const TextFailure&) {
-    if (fallible) throw KavroError::validation(QStringLiteral("text"), QString::fromLatin1(kTextRefused));
+    if (fallible) throw KavroError::validation(refusedField(writer.argument()), QString::fromLatin1(kTextRefused));
     throw CorePanic(QString::fromLatin1(kTextRefused));
   }
 }

@@ -62,6 +62,9 @@ QCoro::Task<> ReceiptPreviewNotifier::print(ReceiptView receipt) {
         toasts->show(trKey(*core, QStringLiteral("receipt.printed")), QStringLiteral("checkmark.circle"),
                      ChipTone::success);
         break;
+      case PrintState::unconfirmed:
+        toasts->show(unconfirmedText(*core, printed.fault), QStringLiteral("printer"), ChipTone::warning);
+        break;
       case PrintState::failed:
       case PrintState::idle:
       case PrintState::printing:

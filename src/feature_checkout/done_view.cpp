@@ -20,6 +20,7 @@
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/icons.h"
+#include "design_system/modal.h"
 #include "design_system/money.h"
 #include "design_system/panel.h"
 #include "design_system/responsive.h"
@@ -106,6 +107,7 @@ void PrintStatusRow::setStatus(PrintResult result, bool hasReceipt, KavroBridge&
     case PrintState::printed: text_ = trKey(core, QStringLiteral("charge.printed")); break;
     case PrintState::failed: text_ = failedText(core, QStringLiteral("receipt.print_failed"), result.fault); break;
     case PrintState::noPrinter: text_ = trKey(core, QStringLiteral("charge.not_printed")); break;
+    case PrintState::unconfirmed: text_ = unconfirmedText(core, result.fault); break;
     case PrintState::idle: text_.clear(); break;
   }
   onSettings_ = shown && state == PrintState::noPrinter ? std::move(onPrinterSettings) : std::function<void()>();
@@ -131,6 +133,10 @@ void PrintStatusRow::paintContent(QPainter& p) {
   QString icon = QStringLiteral("printer");
   if (state_ == PrintState::printed) tone = colors.success;
   if (state_ == PrintState::noPrinter) tone = colors.warning;
+  if (state_ == PrintState::unconfirmed) {
+    tone = colors.warning;
+    icon = QStringLiteral("exclamationmark.triangle");
+  }
   if (state_ == PrintState::failed) {
     tone = colors.danger;
     icon = QStringLiteral("exclamationmark.triangle");
@@ -208,7 +214,9 @@ void DoneSale::holdOpen() { dismiss_.cancel(); }
 
 void DoneSale::armDismiss() {
   holdOpen();
-  if (outcome_.tableId || print_.state == PrintState::failed || print_.state == PrintState::noPrinter) return;
+  if (outcome_.tableId || print_.state == PrintState::failed || print_.state == PrintState::noPrinter ||
+      print_.state == PrintState::unconfirmed)
+    return;
   dismiss_ = clock().after(kCloseAfter, [this] {
     // Closing by itself: a tap already on its way to "New sale" must not reach what lies beneath.
     tap_guard::changedBySelf(this, MotionSpec::standard + tap_guard::kSettle);
@@ -251,10 +259,31 @@ QCoro::Task<> DoneSale::checkSynced() {
 }
 
 void DoneSale::reprint() {
-  if (!receipt_ || print_.state == PrintState::printing) return;
+  if (!receipt_ || print_.state == PrintState::printing || asking_) return;
+  if (print_.state == PrintState::unconfirmed) {
+    // The receipt may be on the printer already: a second copy only once the person has checked.
+    launch(askThenReprint(), "done view reprint check");
+    return;
+  }
   print_ = PrintState::printing;
   rebuild();
   launch(runReprint(), "done view reprint");
+}
+
+QCoro::Task<> DoneSale::askThenReprint() {
+  const AliveToken alive = ref_.alive();
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+  asking_ = true;
+  QCoro::Task<bool> asked = showKavroConfirm(this, tr("common.cancel"), tr("printing.reprint_again"),
+                                             tr("printing.reprint_check_title"), tr("printing.reprint_check_body"));
+  const bool again = co_await std::move(asked);
+  if (!alive) co_return;
+  asking_ = false;
+  if (!again || !receipt_ || print_.state == PrintState::printing) co_return;
+  print_ = PrintState::printing;
+  rebuild();
+  co_await runReprint();
 }
 
 QCoro::Task<> DoneSale::runReprint() {

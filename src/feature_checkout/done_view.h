@@ -95,7 +95,7 @@ class DoneSale : public QWidget {
   // Closes the view's route with the result unless the caller says otherwise.
   void setOnFinish(Finish onFinish) { onFinish_ = std::move(onFinish); }
 
-  // The follow-ups, as the buttons run them.
+  // The follow-ups, as the buttons run them. A reprint after an unconfirmed print asks first.
   void reprint();
   void addPoints();
   void clear();
@@ -125,6 +125,8 @@ class DoneSale : public QWidget {
   QCoro::Task<> awaitPrint(Future<PrintResult> printing);
   QCoro::Task<> checkSynced();
   QCoro::Task<> runReprint();
+  // A reprint after a print the printer did not confirm: asks the person first.
+  QCoro::Task<> askThenReprint();
   QCoro::Task<> runClear(TableId tableId);
 
   ChargeOutcome outcome_;
@@ -137,6 +139,7 @@ class DoneSale : public QWidget {
   bool clearing_ = false;
   std::optional<QString> clearError_;
   bool syncing_ = false;
+  bool asking_ = false;  // the reprint question is open
   Subscription syncSub_;
   Timer dismiss_;
   PointerWatch touches_;

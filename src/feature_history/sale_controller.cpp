@@ -77,6 +77,9 @@ QCoro::Task<> SaleController::reprint() {
     case PrintState::failed:
       toast("receipt.print_failed", ChipTone::danger, "exclamationmark.triangle");
       break;
+    case PrintState::unconfirmed:
+      toast("printing.unconfirmed", ChipTone::warning, "printer");
+      break;
     case PrintState::idle:
     case PrintState::printing:
       break;

@@ -228,6 +228,9 @@ void PrinterSheet::rebuild() {
     case PrintState::noPrinter:
       outcome = Outcome{"receipt.no_printer", &KavroColors::warning};
       break;
+    case PrintState::unconfirmed:
+      outcome = Outcome{"printing.unconfirmed", &KavroColors::warning};
+      break;
   }
   outcome_->setVisible(outcome.has_value());
   if (outcome) {

@@ -92,6 +92,8 @@ void DrawerRow::rebuild() {
   const std::optional<PrintState> outcome = this->outcome();
   if (outcome == PrintState::printed) status = {tr("receipt.printed"), KavroTone::success, std::nullopt};
   if (outcome == PrintState::noPrinter) status = {tr("receipt.no_printer"), KavroTone::warning, std::nullopt};
+  if (outcome == PrintState::unconfirmed)
+    status = {unconfirmedText(*core, outcome_->fault), KavroTone::warning, std::nullopt};
   if (outcome == PrintState::failed)
     status = {failedText(*core, QStringLiteral("receipt.print_failed"), outcome_->fault), KavroTone::danger, std::nullopt};
   std::optional<KavroTone> tone;

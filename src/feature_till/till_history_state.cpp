@@ -90,6 +90,10 @@ QCoro::Task<> TillHistoryNotifier::printOrder(OrderSummaryView order) {
   switch (outcome.state) {
     case PrintState::printed: toast("receipt.printed", "checkmark.circle", ChipTone::success); break;
     case PrintState::noPrinter: toast("receipt.no_printer", "printer", ChipTone::warning); break;
+    case PrintState::unconfirmed:
+      ref().notifier(appToastProvider)
+          .show(unconfirmedText(*core_, outcome.fault), QStringLiteral("printer"), ChipTone::warning);
+      break;
     default:
       ref().notifier(appToastProvider)
           .show(failedText(*core_, QStringLiteral("receipt.print_failed"), outcome.fault), QStringLiteral("xmark.circle"),

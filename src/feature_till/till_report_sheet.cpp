@@ -525,6 +525,9 @@ void TillReportSheet::rebuild() {
                                                   state.printFault),
                                        KavroTone::danger, std::nullopt});
       break;
+    case TillPrintState::unconfirmed:
+      feedback_->setStatus(KavroStatus{unconfirmedText(*core, state.printFault), KavroTone::warning, std::nullopt});
+      break;
     case TillPrintState::idle:
     case TillPrintState::printing:
       break;

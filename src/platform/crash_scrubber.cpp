@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "core_bridge/bridge_exception.h"
+#include "platform/crash_scrubber_text.h"
 
 namespace kavro {
 namespace {
+
+using namespace scrub;
 
 // Dotted names that look personal but are not.
 const QSet<QString>& safeNames() {
@@ -104,9 +107,15 @@ bool isRunTogetherSecret(const QString& word) {
   return false;
 }
 
+}  // namespace
+
+namespace scrub {
 QStringView withoutArticle(QStringView word) {
   return word.startsWith(u"ال") && word.size() > 3 ? word.mid(2) : word;
 }
+}  // namespace scrub
+
+namespace {
 
 // The Arabic names of a PIN or a password, two words each with or without the article: "كلمة المرور",
 // "كلمة السر", "الرقم السري", "الرمز السري", "رمز الدخول", "رقم التعريف الشخصي" (its last two words).
@@ -244,6 +253,9 @@ const QStringList& systemCodeQualifiers() {
   return words;
 }
 
+}  // namespace
+
+namespace scrub {
 // Arabic words that make "رمز" (a code) the system's own: an error's, a currency's, a country's.
 const QStringList& arabicSystemCodeQualifiers() {
   static const QStringList words{
@@ -254,6 +266,9 @@ const QStringList& arabicSystemCodeQualifiers() {
   };
   return words;
 }
+}  // namespace scrub
+
+namespace {
 
 enum class CodeKind { none, system, ifDigits, secret };
 
@@ -309,10 +324,16 @@ KeyKind keyKindOf(const std::optional<QString>& parent, const QString& key) {
   }
 }
 
+}  // namespace
+
+namespace scrub {
 bool hasDigit(QStringView text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
+}  // namespace scrub
 
+
+namespace scrub {
 // Keys under which the system writes its own numbers: a bill's, an order's, a line's. Their values
 // stay whole even when they look like a card or a phone number.
 bool isSystemIdKey(const QString& key) {
@@ -340,20 +361,76 @@ bool isSystemIdKey(const QString& key) {
   if (words.size() == 1) return words.last() == u"id" || words.last() == u"ref" || words.last() == u"seq";
   return things.contains(words[words.size() - 2]);
 }
+}  // namespace scrub
+
+namespace {
+
+const QRegularExpression& authSchemePattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral(R"re(\b(?:bearer|basic|token)[ \t\n\r\f\v]{1,8}([A-Za-z0-9\-._~+/=]{8,}))re"),
+               QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// A call whose name is a sign-in's or a secret's: its arguments go ("login(\"layla\", \"hunter2\")").
+const QRegularExpression& callPattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral("(?<![A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]{0,63})[ \\t]{0,4}\\("));
+  return re;
+}
+
+// Secrets known by their shape.
+// A signed token: a header and a payload in base64url JSON ("eyJ" is "{\""), and its signature.
+const QRegularExpression& jwtPattern() {
+  static const QRegularExpression re = compiled(
+      QStringLiteral("(?<![A-Za-z0-9_\\-])eyJ[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]*"));
+  return re;
+}
+
+// Keys written with the prefix that says what they are: a live or test secret key, a webhook's secret,
+// personal access tokens, cloud access key ids.
+const QRegularExpression& prefixedKeyPattern() {
+  static const QRegularExpression re = compiled(QStringLiteral(
+      "(?<![A-Za-z0-9_])(?:(?:sk|rk|pk)_(?:live|test|prod)_[A-Za-z0-9]{8,}|whsec_[A-Za-z0-9]{16,}|"
+      "gh[pousr]_[A-Za-z0-9]{30,}|github_pat_[A-Za-z0-9_]{30,}|xox[abprse]-[A-Za-z0-9\\-]{10,}|"
+      "glpat-[A-Za-z0-9_\\-]{20,}|npm_[A-Za-z0-9]{30,}|AKIA[0-9A-Z]{16}|AIza[0-9A-Za-z_\\-]{35})"));
+  return re;
+}
+
+// A card's magnetic stripe as read: track 1 ("%B4111...^DOE/JOHN^2512...?") and track 2
+// (";4111...=2512...?"), start and end marks optional.
+const QRegularExpression& trackPattern() {
+  static const QRegularExpression re = compiled(QStringLiteral(
+      "(?<![A-Za-z0-9])(?:%?[Bb][0-9]{12,19}\\^[^^\\n]{0,60}\\^[0-9]{4}[^?\\n ]{0,80}[?]?|"
+      ";?[0-9]{12,19}=[0-9]{4}[0-9]{0,40}[?]?)"));
+  return re;
+}
+
+// An IBAN's candidate: a country, two check digits and up to 30 letters and digits, in groups or not.
+const QRegularExpression& ibanPattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral("(?<![A-Za-z0-9])[A-Za-z]{2}[0-9]{2}(?: ?[A-Za-z0-9]){11,30}"));
+  return re;
+}
+
+// The segments of a path (or of anything split by slashes).
+const QRegularExpression& pathSegmentPattern() {
+  static const QRegularExpression re = compiled(QStringLiteral("[^/?#&=\"'<> \\t\\n\\r\\f\\v]+"));
+  return re;
+}
+
+#undef KAVRO_CODE_VALUE
+#undef KAVRO_SEPARATOR
+#undef KAVRO_ARABIC_SECRET
+#undef KAVRO_ARABIC_PIN
+
+}  // namespace
+
+namespace scrub {
 
 // ---- the text as it is matched ------------------------------------------------------------------
-// Matching runs over a folded copy: every character in its compatibility form (full-width letters and
-// digits, ligatures, presentation forms), digits of any script as ASCII digits, every space as a space,
-// every dash as "-", and the invisible format characters left out. Each folded character remembers the
-// span of the original it came from, so what is replaced is the original's, and the rest stays as written.
 
-struct Folded {
-  QString text;
-  std::vector<qsizetype> from;  // per folded character: where its original starts
-  std::vector<qsizetype> to;    // and ends
-  bool identity = false;        // nothing changed: the original itself
-};
-
+namespace {
 const QString& compatibilityForm(char32_t code) {
   thread_local QHash<char32_t, QString> cache;
   auto it = cache.constFind(code);
@@ -361,6 +438,8 @@ const QString& compatibilityForm(char32_t code) {
   if (cache.size() > 4096) cache.clear();
   return *cache.insert(code, QString::fromUcs4(&code, 1).normalized(QString::NormalizationForm_KC));
 }
+
+}  // namespace
 
 Folded fold(const QString& original) {
   Folded f;
@@ -420,196 +499,11 @@ Folded fold(const QString& original) {
   return f;
 }
 
-// What is to be replaced, as spans of the folded text.
-class Spans {
- public:
-  void add(qsizetype from, qsizetype to) {
-    if (to > from) spans_.emplace_back(from, to);
-  }
+}  // namespace scrub
 
-  // The original with every span (merged where they meet) replaced by the marker.
-  QString applyTo(const QString& original, const Folded& f) {
-    if (spans_.empty()) return original;
-    std::sort(spans_.begin(), spans_.end());
-    QString out;
-    out.reserve(original.size());
-    qsizetype done = 0;
-    for (std::size_t i = 0; i < spans_.size();) {
-      qsizetype from = spans_[i].first;
-      qsizetype to = spans_[i].second;
-      for (++i; i < spans_.size() && spans_[i].first <= to; ++i) to = std::max(to, spans_[i].second);
-      const qsizetype start = f.identity ? from : f.from[from];
-      const qsizetype end = f.identity ? to : f.to[to - 1];
-      if (end <= done) continue;
-      out += QStringView(original).mid(done, std::max(start, done) - done);
-      out += kRedacted;
-      done = end;
-    }
-    out += QStringView(original).mid(done);
-    return out;
-  }
-
- private:
-  std::vector<std::pair<qsizetype, qsizetype>> spans_;
-};
-
-// ---- patterns ------------------------------------------------------------------------------------
-// Every pattern starts where few places can (a word's start, a literal) and repeats only within bounds,
-// so a text costs time in proportion to its length however it is made. Classes are spelled out in ASCII:
-// the folded text has ASCII digits and spaces.
-
-QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options = {}) {
-  QRegularExpression re(pattern, options);
-  Q_ASSERT(re.isValid());
-  re.optimize();
-  return re;
-}
-
-template <class Each>
-void forEachMatch(const QString& text, const QRegularExpression& re, Each&& each) {
-  QRegularExpressionMatchIterator it = re.globalMatch(text);
-  while (it.hasNext()) each(it.next());
-}
-
-const QRegularExpression& authSchemePattern() {
-  static const QRegularExpression re =
-      compiled(QStringLiteral(R"re(\b(?:bearer|basic|token)[ \t\n\r\f\v]{1,8}([A-Za-z0-9\-._~+/=]{8,}))re"),
-               QRegularExpression::CaseInsensitiveOption);
-  return re;
-}
-
-// The Arabic names of a PIN and of a password (isArabicSecretName), with or without the article.
-#define KAVRO_ARABIC_PIN "(?:ال)?(?:رقم|رمز)[ \\t_]{1,4}(?:ال)?(?:سري|شخصي)"
-#define KAVRO_ARABIC_SECRET "(?:ال)?(?:كلمة|رقم|رمز|تعريف)[ \\t_]{1,4}(?:ال)?(?:مرور|سرية|سري|سر|دخول|شخصي)"
-#define KAVRO_SEPARATOR "[ \\t]{0,8}(?:[-#:=]|%3[AaDd]|%23)[ \\t]{0,8}"
-// A code's value: a run of letters, digits and dashes holding a digit.
-#define KAVRO_CODE_VALUE "(?=[A-Za-z0-9\\-]{0,40}[0-9])[A-Za-z0-9\\-]{3,40}(?![A-Za-z0-9\\-])"
-
-// A PIN named in prose, its digits glued on or after a separator or words: "PIN 4821", "PIN4821",
-// "pin no. 4821", "pin code 4821", "PIN-4821", "PIN is ٤٨٢١", "الرقم السري ٤٨٢١". Group 1 is the digits.
-const QRegularExpression& spokenPinPattern() {
-  static const QRegularExpression re = compiled(
-      QStringLiteral("(?:\\bpin(?:[ \\t_-]{0,4}(?:code|number|num|no\\.?|nr\\.?))?"
-                     "(?:[ \\t]{1,8}(?:is|was|ist|war)[ \\t]{1,8}|" KAVRO_SEPARATOR "|[ \\t]{0,8})"
-                     "|" KAVRO_ARABIC_PIN "(?:[ \\t]{1,8}(?:هو|هي)[ \\t]{1,8}|[ \\t]{0,8}[:=][ \\t]{0,8}|[ \\t]{1,8}))"
-                     "([0-9]{3,12})(?![0-9])"),
-      QRegularExpression::CaseInsensitiveOption);
-  return re;
-}
-
-// A code that opens something, named in prose: "approver code 4821", "manager code: 4821",
-// "activation code DEMO-1234". Group 1 is the value.
-const QRegularExpression& spokenCodePattern() {
-  static const QRegularExpression re = compiled(
-      QStringLiteral("\\b(?:approv(?:al|er)|manager|supervisor|admin|access|auth(?:orization)?|security|"
-                     "verification|confirmation|otp|one[ -]time|login|sign[ -]?in|sms|activation|unlock|reset|"
-                     "door|safe|alarm|pairing|recovery|override)[ \\t_-]{0,2}code"
-                     "(?:[ \\t]{1,8}(?:is|was)[ \\t]{1,8}|" KAVRO_SEPARATOR "|[ \\t]{1,8})"
-                     "(" KAVRO_CODE_VALUE ")"),
-      QRegularExpression::CaseInsensitiveOption);
-  return re;
-}
-
-// "رمز" (a code) and up to two words that say whose, then its value: "رمز المدير ٤٨٢١". Group "whose"
-// is the first of those words, group "value" the value.
-const QRegularExpression& arabicCodePattern() {
-  static const QRegularExpression re = compiled(
-      QStringLiteral("(?:ال)?رمز(?:[ \\t_]{1,4}(?<whose>[\\x{0621}-\\x{064A}]{2,20})(?:[ \\t_]{1,4}"
-                     "[\\x{0621}-\\x{064A}]{2,20})?)?(?:[ \\t]{0,8}[:=][ \\t]{0,8}|[ \\t]{1,8}(?:(?:هو|هي)[ \\t]{1,8})?)"
-                     "(?<value>" KAVRO_CODE_VALUE ")"));
-  return re;
-}
-
-// A password written in words, in any language the staff use, up to the end of its clause (scanned
-// after the match): "password is correct horse", "pwd: x", "Passwort=x", "كلمة المرور هي x". The label
-// needs "is" or a separator: "كلمة المرور غير صحيحة" (the password is wrong) says nothing secret.
-const QRegularExpression& writtenPasswordPattern() {
-  static const QRegularExpression re = compiled(
-      QStringLiteral("(?:\\b(?:pass(?:word|phrase|code)|passwd|pwd|passwort|kennwort|contrase[nñ]a|senha)\\b|"
-                     KAVRO_ARABIC_SECRET ")(?:\\\\{0,8}\"|%22|')?"
-                     "(?:[ \\t]{1,8}(?:is|was|ist|war|هي|هو)[ \\t]{1,8}|[ \\t]{0,8}(?:[:=]|%3[AaDd])[ \\t]{0,8})"),
-      QRegularExpression::CaseInsensitiveOption);
-  return re;
-}
-
-// A call whose name is a sign-in's or a secret's: its arguments go ("login(\"layla\", \"hunter2\")").
-const QRegularExpression& callPattern() {
-  static const QRegularExpression re =
-      compiled(QStringLiteral("(?<![A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]{0,63})[ \\t]{0,4}\\("));
-  return re;
-}
-
-// Secrets known by their shape.
-// A signed token: a header and a payload in base64url JSON ("eyJ" is "{\""), and its signature.
-const QRegularExpression& jwtPattern() {
-  static const QRegularExpression re = compiled(
-      QStringLiteral("(?<![A-Za-z0-9_\\-])eyJ[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]*"));
-  return re;
-}
-
-// Keys written with the prefix that says what they are: a live or test secret key, a webhook's secret,
-// personal access tokens, cloud access key ids.
-const QRegularExpression& prefixedKeyPattern() {
-  static const QRegularExpression re = compiled(QStringLiteral(
-      "(?<![A-Za-z0-9_])(?:(?:sk|rk|pk)_(?:live|test|prod)_[A-Za-z0-9]{8,}|whsec_[A-Za-z0-9]{16,}|"
-      "gh[pousr]_[A-Za-z0-9]{30,}|github_pat_[A-Za-z0-9_]{30,}|xox[abprse]-[A-Za-z0-9\\-]{10,}|"
-      "glpat-[A-Za-z0-9_\\-]{20,}|npm_[A-Za-z0-9]{30,}|AKIA[0-9A-Z]{16}|AIza[0-9A-Za-z_\\-]{35})"));
-  return re;
-}
-
-// A card's magnetic stripe as read: track 1 ("%B4111...^DOE/JOHN^2512...?") and track 2
-// (";4111...=2512...?"), start and end marks optional.
-const QRegularExpression& trackPattern() {
-  static const QRegularExpression re = compiled(QStringLiteral(
-      "(?<![A-Za-z0-9])(?:%?[Bb][0-9]{12,19}\\^[^^\\n]{0,60}\\^[0-9]{4}[^?\\n ]{0,80}[?]?|"
-      ";?[0-9]{12,19}=[0-9]{4}[0-9]{0,40}[?]?)"));
-  return re;
-}
-
-// An IBAN's candidate: a country, two check digits and up to 30 letters and digits, in groups or not.
-const QRegularExpression& ibanPattern() {
-  static const QRegularExpression re =
-      compiled(QStringLiteral("(?<![A-Za-z0-9])[A-Za-z]{2}[0-9]{2}(?: ?[A-Za-z0-9]){11,30}"));
-  return re;
-}
-
-// The segments of a path (or of anything split by slashes).
-const QRegularExpression& pathSegmentPattern() {
-  static const QRegularExpression re = compiled(QStringLiteral("[^/?#&=\"'<> \\t\\n\\r\\f\\v]+"));
-  return re;
-}
-
-#undef KAVRO_CODE_VALUE
-#undef KAVRO_SEPARATOR
-#undef KAVRO_ARABIC_SECRET
-#undef KAVRO_ARABIC_PIN
+namespace {
 
 // ---- scanning --------------------------------------------------------------------------------------
-
-bool isAsciiDigit(QChar c) {
-  return c >= u'0' && c <= u'9';
-}
-
-bool isHex(QChar c) {
-  return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-bool isSpaceOrTab(QChar c) {
-  return c == u' ' || c == u'\t';
-}
-
-bool isBlank(QChar c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
-}
-
-bool isWordChar(QChar c) {
-  return c.isLetterOrNumber() || c == u'_';
-}
-
-// "%xx" at `at`, any case.
-bool encodedAt(QStringView t, qsizetype at, QStringView hex) {
-  return at + 3 <= t.size() && t[at] == u'%' && t.mid(at + 1, 2).compare(hex, Qt::CaseInsensitive) == 0;
-}
 
 // What ends a word of a value: a delimiter, written or URL-encoded (an encoded space stays inside it).
 bool endsWord(QStringView t, qsizetype at) {
@@ -661,9 +555,12 @@ qsizetype wordsEnd(QStringView t, qsizetype at) {
   return end;
 }
 
+}  // namespace
+
+namespace scrub {
 // A value after its label: quoted (escaped or URL-encoded quotes included; an unclosed quote runs to the
 // end of its clause), a list, a number (its digits in groups, as a phone or a card is written), or words.
-qsizetype valueEnd(QStringView t, qsizetype at, bool words = true) {
+qsizetype valueEnd(QStringView t, qsizetype at, bool words) {
   const qsizetype n = t.size();
   if (at >= n) return at;
   if (t[at] == u'\\') {
@@ -704,6 +601,9 @@ qsizetype valueEnd(QStringView t, qsizetype at, bool words = true) {
   }
   return words ? wordsEnd(t, at) : wordEnd(t, at);
 }
+}  // namespace scrub
+
+namespace {
 
 // Each "key: value", "key=value", "\"key\":\"value\"", "key%3Dvalue": the value goes when the key is
 // personal (or a code and the value has a digit).
@@ -753,23 +653,6 @@ void scrubLabelled(const QString& t, Spans& spans) {
     spans.add(v, end);
     i = end - 1;
   }
-}
-
-void scrubWrittenPasswords(const QString& t, Spans& spans) {
-  forEachMatch(t, writtenPasswordPattern(), [&](const QRegularExpressionMatch& m) {
-    const qsizetype v = m.capturedEnd();
-    if (QStringView(t).mid(v).startsWith(kRedacted)) return;
-    spans.add(v, valueEnd(t, v));
-  });
-}
-
-void scrubArabicCodes(const QString& t, Spans& spans) {
-  forEachMatch(t, arabicCodePattern(), [&](const QRegularExpressionMatch& m) {
-    const QStringView whose = m.capturedView(u"whose");
-    if (arabicSystemCodeQualifiers().contains(whose) || arabicSystemCodeQualifiers().contains(withoutArticle(whose)))
-      return;
-    spans.add(m.capturedStart(u"value"), m.capturedEnd(u"value"));
-  });
 }
 
 bool isCredentialCall(const QString& name) {
@@ -921,154 +804,6 @@ void scrubEmails(const QString& t, Spans& spans) {
   }
 }
 
-// ---- numbers: cards and phones ------------------------------------------------------------------
-
-struct Group {
-  qsizetype from;
-  qsizetype to;
-  QStringView gapBefore;  // what separates it from the group before (a view into the text)
-};
-
-bool passesLuhn(const QString& digits) {
-  int sum = 0;
-  for (qsizetype i = digits.size() - 1, n = 0; i >= 0; --i, ++n) {
-    int digit = digits[i].unicode() - u'0';
-    if (n % 2 == 1) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
-    sum += digit;
-  }
-  return sum % 10 == 0;
-}
-
-bool gapOf(QStringView gap, QStringView allowed) {
-  return std::all_of(gap.begin(), gap.end(), [&](QChar c) { return allowed.contains(c); });
-}
-
-// A date written as digits (2026-12-14, 14/12/2026): three groups, four and two and two (or two and two
-// and four), one separator.
-bool isDate(const std::vector<Group>& g, std::size_t i) {
-  if (i + 2 >= g.size()) return false;
-  const QStringView gap = g[i + 1].gapBefore;
-  if (gap.size() != 1 || g[i + 2].gapBefore != gap || !(gap == u"-" || gap == u"/" || gap == u".")) return false;
-  const qsizetype a = g[i].to - g[i].from, b = g[i + 1].to - g[i + 1].from, c = g[i + 2].to - g[i + 2].from;
-  return (a == 4 && b <= 2 && c <= 2) || (a <= 2 && b <= 2 && c == 4);
-}
-
-// The key a run of digits is the value of ("order_id=1000000000017"), or none.
-QString keyBefore(const QString& t, qsizetype at) {
-  qsizetype k = at;
-  for (int blanks = 0; k > 0 && blanks < 8 && isSpaceOrTab(t[k - 1]); ++blanks) --k;
-  if (k > 0 && (t[k - 1] == u'"' || t[k - 1] == u'\'')) --k;
-  if (k > 0 && (t[k - 1] == u':' || t[k - 1] == u'=')) {
-    --k;
-  } else if (k >= 3 && (encodedAt(t, k - 3, u"3D") || encodedAt(t, k - 3, u"3A"))) {
-    k -= 3;
-  } else {
-    return {};
-  }
-  for (int blanks = 0; k > 0 && blanks < 8 && isSpaceOrTab(t[k - 1]); ++blanks) --k;
-  if (k > 0 && (t[k - 1] == u'"' || t[k - 1] == u'\'')) --k;
-  const qsizetype end = k;
-  while (k > 0 && end - k < 64 && isWordChar(t[k - 1])) --k;
-  return t.mid(k, end - k);
-}
-
-// The windows of a run that are a card or a phone number, the longest first, from the left.
-// A payment card: 13 to 19 digits of a card issuer (2 to 6 first) that pass the Luhn check, whole or in
-// groups (four first, then three to six: Amex 4-6-5, a long card's last group shorter) split by spaces,
-// dashes or dots in any mix. A phone number: spaces, dashes and brackets between its groups (dots too
-// after a "+"), no more than one short group after the first unless it starts with "+", and the number
-// rule of looksLikePhoneNumber.
-void scrubNumberRun(const QString& t, const std::vector<Group>& g, bool plus, qsizetype plusAt, Spans& spans) {
-  std::size_t i = 0;
-  while (i < g.size()) {
-    if (isDate(g, i)) {
-      i += 3;
-      continue;
-    }
-    const bool startsRun = i == 0 && plus;
-    QString digits;
-    std::optional<std::size_t> card, phone;
-    bool cardShape = true;
-    bool phoneShape = true;
-    int shortGroups = 0;
-    for (std::size_t j = i; j < g.size(); ++j) {
-      const qsizetype size = g[j].to - g[j].from;
-      if (j > i) {
-        if (isDate(g, j)) break;
-        if (g[i].to - g[i].from != 4 || size < 3 || size > 6 || !gapOf(g[j].gapBefore, u" \t-.")) cardShape = false;
-        if (size < 3) ++shortGroups;
-        if (!gapOf(g[j].gapBefore, startsRun ? QStringView(u" -().") : QStringView(u" -()")) ||
-            (!startsRun && shortGroups > 1))
-          phoneShape = false;
-        if (!cardShape && !phoneShape) break;
-      }
-      digits += QStringView(t).mid(g[j].from, size);
-      if (digits.size() > 19) break;
-      if (cardShape && digits.size() >= 13 && digits[0] >= u'2' && digits[0] <= u'6' && passesLuhn(digits)) card = j;
-      if (phoneShape && digits.size() >= 9 && digits.size() <= 15 &&
-          looksLikePhoneNumber(startsRun ? QStringLiteral("+") + digits : digits))
-        phone = j;
-    }
-    if (card) {
-      spans.add(g[i].from, g[*card].to);
-      i = *card + 1;
-    } else if (phone) {
-      qsizetype from = startsRun ? plusAt : g[i].from;
-      if (from > 0 && t[from - 1] == u'(') --from;
-      spans.add(from, g[*phone].to);
-      i = *phone + 1;
-    } else {
-      ++i;
-    }
-  }
-}
-
-// Runs of digit groups (split by one to three spaces, dashes, dots, slashes or brackets), each
-// searched for cards and phone numbers. A run glued to a word ("B-2026-000123", "v1.0101") is an id, as
-// is the value of a key the system writes its numbers under.
-void scrubNumbers(const QString& t, Spans& spans) {
-  const qsizetype n = t.size();
-  const auto isGap = [](QChar c) {
-    return c == u' ' || c == u'\t' || c == u'-' || c == u'.' || c == u'/' || c == u'(' || c == u')';
-  };
-  qsizetype i = 0;
-  while (i < n) {
-    if (!isAsciiDigit(t[i])) {
-      ++i;
-      continue;
-    }
-    std::vector<Group> groups;
-    qsizetype q = i;
-    QStringView gap;
-    for (;;) {
-      const qsizetype from = q;
-      while (q < n && isAsciiDigit(t[q])) ++q;
-      groups.push_back(Group{from, q, gap});
-      qsizetype next = q;
-      while (next < n && next - q < 3 && isGap(t[next])) ++next;
-      if (next == q || next >= n || !isAsciiDigit(t[next])) break;
-      gap = QStringView(t).mid(q, next - q);
-      q = next;
-    }
-    const qsizetype runEnd = q;
-    const qsizetype start = i;
-    i = runEnd;
-    // Glued to a word on its left: letters or digits just before, or a word and a dash or a dot.
-    if (start > 0) {
-      const QChar before = t[start - 1];
-      if (isWordChar(before)) continue;
-      if ((before == u'-' || before == u'.' || before == u'/') && start > 1 && isWordChar(t[start - 2])) continue;
-    }
-    // A last group glued to a word on its right is that word's.
-    if (runEnd < n && (t[runEnd].isLetter() || t[runEnd] == u'_')) groups.pop_back();
-    if (groups.empty()) continue;
-    const bool plus = start > 0 && t[start - 1] == u'+';
-    const QString key = keyBefore(t, plus ? start - 1 : start);
-    if (!key.isEmpty() && isSystemIdKey(key)) continue;
-    scrubNumberRun(t, groups, plus, start - 1, spans);
-  }
-}
-
 bool isNativeCoreFailure(const std::exception_ptr& error) {
   if (!error) return false;
   try {
@@ -1104,33 +839,6 @@ bool isPiiKey(const QString& key) {
   return isPiiPath(std::nullopt, key);
 }
 
-bool looksLikePhoneNumber(const QString& text) {
-  QString digits;
-  for (const QChar c : text) {
-    if (c.isDigit()) digits += QChar(u'0' + c.digitValue());
-  }
-  if (digits.size() < 9 || digits.size() > 15) return false;
-  // With the international prefix ("+", "00") or the trunk prefix ("0").
-  if (text.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('0'))) return true;
-  // Without either: a calling code of the region and a subscriber number of 8 to 10 digits...
-  static const QStringList callingCodes{
-      QStringLiteral("20"),  QStringLiteral("212"), QStringLiteral("213"), QStringLiteral("216"),
-      QStringLiteral("218"), QStringLiteral("249"), QStringLiteral("961"), QStringLiteral("962"),
-      QStringLiteral("963"), QStringLiteral("964"), QStringLiteral("965"), QStringLiteral("966"),
-      QStringLiteral("967"), QStringLiteral("968"), QStringLiteral("970"), QStringLiteral("971"),
-      QStringLiteral("973"), QStringLiteral("974")};
-  for (const QString& code : callingCodes) {
-    const qsizetype subscriber = digits.size() - code.size();
-    if (digits.startsWith(code) && subscriber >= 8 && subscriber <= 10) return true;
-  }
-  // ...or a mobile number in its national form with its 0 left off: 5x xxx xxxx in the Gulf, 1x xxxx xxxx
-  // in Egypt.
-  if (digits.size() == 9 && digits.startsWith(QLatin1Char('5'))) return true;
-  static const QStringList egyptianMobiles{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
-                                           QStringLiteral("15")};
-  return digits.size() == 10 && egyptianMobiles.contains(digits.left(2));
-}
-
 QString scrubText(const QString& text) {
   if (text.isEmpty()) return text;
   const Folded folded = fold(text);
@@ -1140,10 +848,7 @@ QString scrubText(const QString& text) {
     spans.add(m.capturedStart(1), m.capturedEnd(1));
   });
   scrubLabelled(t, spans);
-  for (const QRegularExpression* re : {&spokenPinPattern(), &spokenCodePattern()})
-    forEachMatch(t, *re, [&](const QRegularExpressionMatch& m) { spans.add(m.capturedStart(1), m.capturedEnd(1)); });
-  scrubArabicCodes(t, spans);
-  scrubWrittenPasswords(t, spans);
+  scrubSpokenSecrets(t, spans);
   scrubCalls(t, spans);
   scrubPathSecrets(t, spans);
   scrubShapes(t, spans);

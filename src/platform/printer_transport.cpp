@@ -52,25 +52,42 @@ QCoro::Task<> sendTcp(std::shared_ptr<KavroBridge> bridge, QString host, quint16
   cancel.commit();
   std::exception_ptr failure;
   std::optional<PrintFault> fault;
+  bool unconfirmed = false;
   try {
     co_await bridge->sendToPrinter(host, port, bytes);
   } catch (const KavroError& error) {
     failure = std::current_exception();
-    if (const auto* transient = error.asTransient()) fault = printFaultOfCoreMessage(transient->detail);
+    if (const auto* transient = error.asTransient()) {
+      QString reason = transient->detail;
+      unconfirmed = sentUnconfirmedOfCoreMessage(transient->detail, &reason);
+      fault = printFaultOfCoreMessage(reason);
+    }
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (failure)
     throw PrinterTransportException(QStringLiteral("TCP send to ") + host + QLatin1Char(':') +
-                                        QString::number(port) + QStringLiteral(" failed: ") +
+                                        QString::number(port) +
+                                        (unconfirmed ? QStringLiteral(" not confirmed: ") : QStringLiteral(" failed: ")) +
                                         describeException(failure),
-                                    fault);
+                                    fault, unconfirmed);
 }
 
 }  // namespace
 
-PrinterTransportException::PrinterTransportException(const QString& message, std::optional<PrintFault> fault)
-    : std::runtime_error(("PrinterTransportException: " + message).toStdString()), message_(message), fault_(fault) {}
+PrinterTransportException::PrinterTransportException(const QString& message, std::optional<PrintFault> fault,
+                                                     bool sentUnconfirmed)
+    : std::runtime_error(("PrinterTransportException: " + message).toStdString()),
+      message_(message),
+      fault_(fault),
+      sentUnconfirmed_(sentUnconfirmed) {}
+
+bool sentUnconfirmedOfCoreMessage(const QString& detail, QString* reason) {
+  static const QLatin1String kSent("sent, not confirmed: ");
+  if (!detail.startsWith(kSent)) return false;
+  *reason = detail.mid(kSent.size());
+  return true;
+}
 
 std::optional<PrintFault> printFaultOfCoreMessage(const QString& detail) {
   static const struct {

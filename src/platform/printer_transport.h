@@ -18,22 +18,31 @@ namespace kavro {
 class BtBackend;
 class KavroBridge;
 
-// The bytes could not be delivered. Its text form is "PrinterTransportException: " and the message.
+// The bytes could not be delivered, or (`sentUnconfirmed`) went out without the printer confirming them.
+// Its text form is "PrinterTransportException: " and the message.
 class PrinterTransportException : public std::runtime_error {
  public:
-  explicit PrinterTransportException(const QString& message, std::optional<PrintFault> fault = std::nullopt);
+  explicit PrinterTransportException(const QString& message, std::optional<PrintFault> fault = std::nullopt,
+                                     bool sentUnconfirmed = false);
   const QString& message() const { return message_; }
   // The printer's reason, when it gave one.
   std::optional<PrintFault> fault() const { return fault_; }
+  // Bytes of the job reached the printer and it did not confirm them: it may have printed, in part or
+  // whole, so this is no failure to print again at once.
+  bool sentUnconfirmed() const { return sentUnconfirmed_; }
   QString toString() const;
 
  private:
   QString message_;
   std::optional<PrintFault> fault_;
+  bool sentUnconfirmed_ = false;
 };
 
 // The printer's reason in the core's failure of a network send: the core's whole message, compared exactly.
 std::optional<PrintFault> printFaultOfCoreMessage(const QString& detail);
+// Whether the core's failure of a network send says the job went out unconfirmed ("sent, not confirmed: "
+// and the reason); the reason is put in `reason`.
+bool sentUnconfirmedOfCoreMessage(const QString& detail, QString* reason);
 
 class PrinterTransport {
  public:

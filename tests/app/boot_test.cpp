@@ -168,8 +168,9 @@ TEST_F(BootTest, ACoreThatFailsToStartShowsTheErrorsOwnText) {
 }
 
 // A core that cannot start because the device's storage is full (or may not be written) says so in the
-// sentence a refused write has in service, in the person's language (the one chosen on this device,
-// else the platform's), with no words of the core and no path; never as damage.
+// core's start-up sentence, in the person's language (the one chosen on this device, else the
+// platform's), with no words of the core and no path; never as damage, and never as a save refused
+// before the person did anything.
 TEST_F(BootTest, AStorageThatRefusesTheCoreIsToldAsInServiceInThePersonsLanguage) {
   struct Case {
     const char* name;
@@ -180,12 +181,12 @@ TEST_F(BootTest, AStorageThatRefusesTheCoreIsToldAsInServiceInThePersonsLanguage
     const char* language;
   };
   const Case cases[] = {
-      {"full, chosen Arabic", "ar", QLocale::English, kDiskFull, "err.disk_full", "ar"},
-      {"full, nothing chosen", "", QLocale::English, kDiskFull, "err.disk_full", "en"},
+      {"full, chosen Arabic", "ar", QLocale::English, kDiskFull, "boot.storage_full", "ar"},
+      {"full, nothing chosen", "", QLocale::English, kDiskFull, "boot.storage_full", "en"},
       {"full, nothing chosen on an Arabic platform", "", QLocale::Arabic, kDiskFull,
-       "err.disk_full", "ar"},
-      {"read-only, chosen English", "en", QLocale::Arabic, kReadOnly, "err.storage_read_only", "en"},
-      {"read-only, chosen Arabic", "ar", QLocale::English, kReadOnly, "err.storage_read_only", "ar"},
+       "boot.storage_full", "ar"},
+      {"read-only, chosen English", "en", QLocale::Arabic, kReadOnly, "boot.storage_read_only", "en"},
+      {"read-only, chosen Arabic", "ar", QLocale::English, kReadOnly, "boot.storage_read_only", "ar"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -205,6 +206,8 @@ TEST_F(BootTest, AStorageThatRefusesTheCoreIsToldAsInServiceInThePersonsLanguage
     auto c = makeContainer();
     const BootFailure failure = failureOf(settle(*c));
     EXPECT_EQ(failure.message(), sentence);
+    EXPECT_FALSE(failure.message().contains(QLatin1String("not saved"))) << failure.message().toStdString();
+    EXPECT_FALSE(failure.message().contains(QStringLiteral("لم يُحفظ"))) << failure.message().toStdString();
     EXPECT_EQ(failure.retryLabel(), QString::fromLatin1(k.language) == u"ar" ? kArabicRetry : QStringLiteral("Retry"));
     EXPECT_EQ(failure.rightToLeft(), QString::fromLatin1(k.language) == u"ar");
   }

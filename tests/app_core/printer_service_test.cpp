@@ -327,10 +327,10 @@ struct JobCase {
 
 class NetworkJob : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<JobCase> {};
 
-// Printed only when the printer took every byte and the connection ended cleanly: a printer that resets
-// the connection part-way (or even after the last byte) has not printed the job, so a reprint is
-// offered; a small job fits in the send buffers at once, so only the connection's end tells.
-TEST_P(NetworkJob, CountsPrintedOnlyWhenTheConnectionEndsCleanly) {
+// Printed only when the printer said so after the job: a printer that resets the connection part-way (or
+// even after the last byte) may have printed some or all of it, so the job is sent, not confirmed, and
+// a reprint asks first; a small job fits in the send buffers at once, so only the connection's end tells.
+TEST_P(NetworkJob, CountsPrintedOnlyWhenThePrinterConfirms) {
   const JobCase& c = GetParam();
   test::LoopbackPrinter printer(c.printer);
   ASSERT_NE(printer.port(), 0);
@@ -349,14 +349,14 @@ TEST_P(NetworkJob, CountsPrintedOnlyWhenTheConnectionEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(
     Jobs, NetworkJob,
     ::testing::Values(JobCase{"smallJobTakenWhole", 530, {}, PrintOutcome::printed},
-                      JobCase{"smallJobResetPartWay", 530, {.resetAfter = 100}, PrintOutcome::failed},
-                      JobCase{"smallJobResetAfterItsLastByte", 530, {.resetAfter = 530}, PrintOutcome::failed},
+                      JobCase{"smallJobResetPartWay", 530, {.resetAfter = 100}, PrintOutcome::unconfirmed},
+                      JobCase{"smallJobResetAfterItsLastByte", 530, {.resetAfter = 530}, PrintOutcome::unconfirmed},
                       JobCase{"mediumJobTakenWhole", 10000, {}, PrintOutcome::printed},
                       // A printer's own receive buffer is a few kilobytes; the loopback's grows to megabytes,
                       // and the status asked after the job would wait behind all of it.
                       JobCase{"largeJobTakenWhole", 4 << 20, {.receiveBuffer = 16 << 10}, PrintOutcome::printed},
                       JobCase{"largeJobResetPartWay", 4 << 20, {.resetAfter = 64 << 10, .receiveBuffer = 16 << 10},
-                              PrintOutcome::failed}),
+                              PrintOutcome::unconfirmed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A printer that takes its bytes slowly, or stops taking them, with the core's stall window turned down
@@ -395,16 +395,17 @@ TEST_F(StallingPrinter, ASlowPrinterPrintsALongJobOnce) {
   EXPECT_TRUE(printer.jobs().isEmpty()) << "printed again";
 }
 
-// A printer that stops taking bytes fails the job, and the connection is reset: what this side still
-// held of the job never reaches the printer once it reads again.
-TEST_F(StallingPrinter, AStalledPrinterFailsTheJobAndGetsNothingMoreOfIt) {
+// A printer that stops taking bytes part-way leaves the job unconfirmed (it may have printed what it
+// took), and the connection is reset: what this side still held of the job never reaches the printer once
+// it reads again.
+TEST_F(StallingPrinter, AStalledPrinterLeavesTheJobUnconfirmedAndGetsNothingMoreOfIt) {
   constexpr qsizetype kTaken = 8 << 10;
   test::LoopbackPrinter printer({.stallAfter = kTaken, .receiveBuffer = kReceiveBuffer});
   configure(printer.port());
   const QByteArray bytes = jobOf(1 << 20);
   auto task = service.printBytes(bytes);
   test::deliver();
-  EXPECT_EQ(test::takeResult(task), PrintOutcome::failed);
+  EXPECT_EQ(test::takeResult(task), PrintOutcome::unconfirmed);
 
   printer.goOn();
   const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
@@ -415,7 +416,7 @@ TEST_F(StallingPrinter, AStalledPrinterFailsTheJobAndGetsNothingMoreOfIt) {
   EXPECT_EQ(job->bytes, bytes.left(job->bytes.size()));
 }
 
-TEST_F(NetworkPrinterThroughSimcore, AResetIsTheTransportsFailureNamingThePrinter) {
+TEST_F(NetworkPrinterThroughSimcore, AResetAfterTheJobIsUnconfirmedNamingThePrinter) {
   test::LoopbackPrinter printer({.resetAfter = 100});
   configure(printer.port());
   auto transport = service.activeTransport();
@@ -426,7 +427,8 @@ TEST_F(NetworkPrinterThroughSimcore, AResetIsTheTransportsFailureNamingThePrinte
     test::takeResult(task);
     FAIL() << "a reset job was reported delivered";
   } catch (const PrinterTransportException& e) {
-    EXPECT_TRUE(e.message().startsWith(QStringLiteral("TCP send to 127.0.0.1:%1 failed: ").arg(printer.port())))
+    EXPECT_TRUE(e.sentUnconfirmed());
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("TCP send to 127.0.0.1:%1 not confirmed: ").arg(printer.port())))
         << e.message().toStdString();
     EXPECT_TRUE(e.message().contains(QStringLiteral("reset the connection"))) << e.message().toStdString();
   }
@@ -437,40 +439,53 @@ TEST_F(NetworkPrinterThroughSimcore, AResetIsTheTransportsFailureNamingThePrinte
 using Condition = test::LoopbackPrinter::Condition;
 using std::chrono::milliseconds;
 
-// What came of a job: printed, or the failure's message and the printer's reason; and what the printer
-// printed of it.
+// The three verdicts a job can have.
+enum class Said { printed, failed, unconfirmed };
+
+// What came of a job: printed, or the failure's message, whether the bytes went out unconfirmed and the
+// printer's reason; and what the printer printed of it and how much of the job it received.
 struct Verdict {
   std::optional<QString> failure;
+  bool unconfirmed = false;
   std::optional<PrintFault> fault;
   QByteArray printed;
+  qsizetype received = 0;
 };
 
-// A printer of each kind with each of the ends it may give a job. Where it answers its status request, its
-// answer is the verdict, whatever the connection does next; where it never answers, the connection decides
-// as it always has (every byte taken, then no reset within a second), a guess the printer test owns up to.
+// A printer of each kind with each of the ends it may give a job. Printed only where the printer said so
+// after the job's last byte, or one that never answers took every byte and ended the connection cleanly;
+// failed only where nothing of the job can have printed; otherwise sent, not confirmed.
 struct VerdictCase {
   const char* name;
   Script printer;
   const char* brand;       // the device's command set
   qsizetype size;          // of the job
+  Said said;
   const char* failure;     // a part of the failure's message; null: printed
   qsizetype printedBytes;  // at most what the printer printed: -1 the whole job
   std::optional<PrintFault> fault;  // the reason the cashier is told
+  bool realWindow = false;  // the printer's answers are awaited as long as in service, not the tests' second
 };
 
 void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
 class PrinterVerdict : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<VerdictCase> {
  protected:
-  // Jobs that stall fail within half a second instead of five.
-  void SetUp() override { simcore::NetworkPrinter::setStallTimeout(milliseconds(500)); }
+  // Jobs that stall end within half a second instead of five, and a printer that does not answer is
+  // waited on a second, unless the case is about how long a real one may take.
+  void SetUp() override {
+    simcore::NetworkPrinter::setStallTimeout(milliseconds(500));
+    if (!GetParam().realWindow) simcore::NetworkPrinter::setAnswerTimeout(milliseconds(1000));
+  }
   void TearDown() override {
     simcore::NetworkPrinter::setStallTimeout(saved);
+    simcore::NetworkPrinter::setAnswerTimeout(savedWindow);
     NetworkPrinterThroughSimcore::TearDown();
   }
 
  private:
   const milliseconds saved = simcore::NetworkPrinter::stallTimeout();
+  const milliseconds savedWindow = simcore::NetworkPrinter::answerTimeout();
 };
 
 TEST_P(PrinterVerdict, IsThePrintersOwnWhereItAnswers) {
@@ -489,13 +504,19 @@ TEST_P(PrinterVerdict, IsThePrintersOwnWhereItAnswers) {
     test::takeResult(task);
   } catch (const PrinterTransportException& e) {
     verdict.failure = e.message();
+    verdict.unconfirmed = e.sentUnconfirmed();
     verdict.fault = e.fault();
   }
   printer.goOn();  // a stalled printer ends its connection
   const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
   ASSERT_TRUE(job);
   verdict.printed = job->bytes;
+  verdict.received = job->received;
 
+  const Said said = !verdict.failure ? Said::printed : verdict.unconfirmed ? Said::unconfirmed : Said::failed;
+  EXPECT_EQ(said, c.said) << (verdict.failure ? verdict.failure->toStdString() : "printed");
+  // Failed means nothing of the job reached the printer.
+  if (said == Said::failed) EXPECT_EQ(verdict.received, 0);
   if (c.failure) {
     ASSERT_TRUE(verdict.failure) << "reported printed";
     EXPECT_TRUE(verdict.failure->contains(QString::fromLatin1(c.failure))) << verdict.failure->toStdString();
@@ -522,55 +543,70 @@ constexpr int kSmallBuffer = 4096;  // a printer's receive buffer far smaller th
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PrinterVerdict,
     ::testing::Values(
-        // Answers its status.
-        VerdictCase{"answersReadyAndCloses", {}, "epson", kSmallJob, nullptr, -1, std::nullopt},
-        VerdictCase{"answersReadyResets200msAfter", {.resetAfterEnd = milliseconds(200)}, "epson", kSmallJob, nullptr, -1,
-                    std::nullopt},
-        VerdictCase{"answersReadyResets900msAfter", {.resetAfterEnd = milliseconds(900)}, "epson", kLargeJob, nullptr, -1,
-                    std::nullopt},
+        // Answers its status: its answer after the job is the verdict, whatever the connection does next.
+        VerdictCase{"answersReadyAndCloses", {}, "epson", kSmallJob, Said::printed, nullptr, -1, std::nullopt},
+        VerdictCase{"answersReadyResets200msAfter", {.resetAfterEnd = milliseconds(200)}, "epson", kSmallJob,
+                    Said::printed, nullptr, -1, std::nullopt},
+        VerdictCase{"answersReadyResets900msAfter", {.resetAfterEnd = milliseconds(900)}, "epson", kLargeJob,
+                    Said::printed, nullptr, -1, std::nullopt},
         VerdictCase{"answersPaperOutDropsAt3s", {.condition = Condition::paperOut, .dropAfter = milliseconds(3000)},
-                    "epson", kSmallJob, "the printer is out of paper", 0, PrintFault::paperOut},
+                    "epson", kSmallJob, Said::failed, "the printer is out of paper", 0, PrintFault::paperOut},
         VerdictCase{"answersCoverOpenDropsAt3s", {.condition = Condition::coverOpen, .dropAfter = milliseconds(3000)},
-                    "epson", kSmallJob, "the printer's cover is open", 0, PrintFault::coverOpen},
+                    "epson", kSmallJob, Said::failed, "the printer's cover is open", 0, PrintFault::coverOpen},
         VerdictCase{"answersPaperOutResets200msAfter",
                     {.condition = Condition::paperOut, .resetAfterEnd = milliseconds(200)}, "epson", kSmallJob,
-                    "the printer is out of paper", 0, PrintFault::paperOut},
-        VerdictCase{"answersRunsOutOfPaperMidJob", {.paperOutAfter = 1000}, "epson", kLargeJob,
+                    Said::failed, "the printer is out of paper", 0, PrintFault::paperOut},
+        // Part of it may be on paper: not failed, and the reason is told.
+        VerdictCase{"answersRunsOutOfPaperMidJob", {.paperOutAfter = 1000}, "epson", kLargeJob, Said::unconfirmed,
                     "the printer is out of paper", 1000, PrintFault::paperOut},
         // What already sat in the printer's own buffers when the job was given up may still come out once it
         // reads again: the reset stops the rest.
         VerdictCase{"answersReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer}, "epson", kLargeJob,
-                    "the printer stopped answering", 64 + 2 * kSmallBuffer, PrintFault::stoppedAnswering},
-        VerdictCase{"answersReads64OfASmallJobAndStops", {.stallAfter = 64}, "epson", kSmallJob,
+                    Said::unconfirmed, "the printer stopped answering", 64 + 2 * kSmallBuffer,
+                    PrintFault::stoppedAnswering},
+        VerdictCase{"answersReads64OfASmallJobAndStops", {.stallAfter = 64}, "epson", kSmallJob, Said::unconfirmed,
                     "the printer stopped answering", kSmallJob, PrintFault::stoppedAnswering},
-        VerdictCase{"answersAmidItsOwnStatus", {.sendsFirst = kOwnStatus}, "epson", kSmallJob, nullptr, -1,
-                    std::nullopt},
+        VerdictCase{"answersAmidItsOwnStatus", {.sendsFirst = kOwnStatus}, "epson", kSmallJob, Said::printed, nullptr,
+                    -1, std::nullopt},
         VerdictCase{"answersPaperOutAmidItsOwnStatus", {.condition = Condition::paperOut, .sendsFirst = kOwnStatus},
-                    "epson", kSmallJob, "the printer is out of paper", 0, PrintFault::paperOut},
-        VerdictCase{"starAnswersReady", {}, "star", kSmallJob, nullptr, -1, std::nullopt},
-        VerdictCase{"starAnswersPaperOut", {.condition = Condition::paperOut}, "star", kSmallJob,
+                    "epson", kSmallJob, Said::failed, "the printer is out of paper", 0, PrintFault::paperOut},
+        VerdictCase{"starAnswersReady", {}, "star", kSmallJob, Said::printed, nullptr, -1, std::nullopt},
+        VerdictCase{"starAnswersPaperOut", {.condition = Condition::paperOut}, "star", kSmallJob, Said::failed,
                     "the printer is out of paper", 0, PrintFault::paperOut},
-        VerdictCase{"starAnswersCoverOpen", {.condition = Condition::coverOpen}, "star", kSmallJob,
+        VerdictCase{"starAnswersCoverOpen", {.condition = Condition::coverOpen}, "star", kSmallJob, Said::failed,
                     "the printer's cover is open", 0, PrintFault::coverOpen},
+        // Answers late, as over a busy network, with the wait a device has in service: each answer is
+        // matched to its own request, so the late "ready" from before the job is not the verdict.
+        VerdictCase{"answers700msLateRunsOutOfPaperMidJob",
+                    {.paperOutAfter = 1000, .answerDelay = milliseconds(700)}, "epson", kLargeJob, Said::unconfirmed,
+                    "the printer is out of paper", 1000, PrintFault::paperOut, true},
+        VerdictCase{"answers2sLateOutOfPaperFromTheStart",
+                    {.condition = Condition::paperOut, .answerDelay = milliseconds(2000)}, "epson", kSmallJob,
+                    Said::failed, "the printer is out of paper", 0, PrintFault::paperOut, true},
+        VerdictCase{"answers2sLateReady", {.answerDelay = milliseconds(2000)}, "star", kSmallJob, Said::printed,
+                    nullptr, -1, std::nullopt, true},
         // Another device on the port: nothing it says is a printer's status, and it is sent no job.
-        VerdictCase{"webServer", {.repliesWith = kWebReply}, "epson", kSmallJob, "does not answer as a printer", 0,
-                    PrintFault::notAPrinter},
-        VerdictCase{"webServerStar", {.repliesWith = kWebReply}, "star", kSmallJob, "does not answer as a printer", 0,
-                    PrintFault::notAPrinter},
-        // Never answers: the connection decides, as before, and there is no reason to tell.
-        VerdictCase{"silentCloses", {.answers = false}, "epson", kSmallJob, nullptr, -1, std::nullopt},
+        VerdictCase{"webServer", {.repliesWith = kWebReply}, "epson", kSmallJob, Said::failed,
+                    "does not answer as a printer", 0, PrintFault::notAPrinter},
+        VerdictCase{"webServerStar", {.repliesWith = kWebReply}, "star", kSmallJob, Said::failed,
+                    "does not answer as a printer", 0, PrintFault::notAPrinter},
+        // Never answers: printed only when it took every byte and then ended the connection cleanly.
+        VerdictCase{"silentCloses", {.answers = false}, "epson", kSmallJob, Said::printed, nullptr, -1, std::nullopt},
         VerdictCase{"silentResets200msAfter", {.answers = false, .resetAfterEnd = milliseconds(200)}, "epson",
-                    kSmallJob, "reset the connection", -1, std::nullopt},
-        // Late in the one-second window, with room left for a loaded machine's scheduling.
+                    kSmallJob, Said::unconfirmed, "reset the connection", -1, std::nullopt},
         VerdictCase{"silentResets700msAfter", {.answers = false, .resetAfterEnd = milliseconds(700)}, "epson",
-                    kSmallJob, "reset the connection", -1, std::nullopt},
-        // Takes nothing and drops the connection at 3 s, after the second the rule waits: counted printed,
-        // though nothing was; only a printer that answers can say so.
+                    kSmallJob, Said::unconfirmed, "reset the connection", -1, std::nullopt},
+        // Holds the connection, reads nothing and drops it later: nothing says it printed.
         VerdictCase{"silentTakesNothingDropsAt3s",
                     {.answers = false, .condition = Condition::paperOut, .dropAfter = milliseconds(3000)}, "epson",
-                    kSmallJob, nullptr, 0, std::nullopt},
+                    kSmallJob, Said::unconfirmed, "did not end the connection", 0, std::nullopt},
         VerdictCase{"silentReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer, .answers = false},
-                    "epson", kLargeJob, "stopped taking the bytes", 64 + 2 * kSmallBuffer, std::nullopt}),
+                    "epson", kLargeJob, Said::unconfirmed, "stopped taking the bytes", 64 + 2 * kSmallBuffer,
+                    std::nullopt},
+        // Paused from the start: it reads nothing, not even the status request, and the job waits in its
+        // buffers.
+        VerdictCase{"pausedFromTheStart", {.stallAfter = 0, .receiveBuffer = kSmallBuffer}, "epson", kLargeJob,
+                    Said::unconfirmed, "stopped taking the bytes", 2 * kSmallBuffer, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The printer test's question: whether the printer answers, and what it says.

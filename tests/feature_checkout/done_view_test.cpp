@@ -217,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{.name = "NoPrinterHoldsIt",
                   .printState = PrintState::printing, .printEndsAt = 1 * kSecond, .printEnds = PrintState::noPrinter},
         CloseCase{.name = "FailedFromTheStart", .printState = PrintState::failed},
+        CloseCase{.name = "UnconfirmedPrintHoldsIt",
+                  .printState = PrintState::printing, .printEndsAt = 2 * kSecond, .printEnds = PrintState::unconfirmed},
         CloseCase{.name = "TouchWhilePrintingKeepsItOpen", .printState = PrintState::printing,
                   .printEndsAt = 3 * kSecond, .touchAt = 1 * kSecond},
         CloseCase{.name = "TouchAfterwards", .touchAt = 5 * kSecond},
@@ -421,6 +423,38 @@ INSTANTIATE_TEST_SUITE_P(
         FailedPrintCase{"Unreachable", "could not reach the printer at 10.0.0.7:9100: Connection refused",
                         "<receipt.print_failed>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A receipt the printer took without confirming it may be on paper: the card says so with the printer's
+// reason, and stays open.
+TEST_F(DoneView, AnUnconfirmedPrintSaysSoAndStaysOpen) {
+  core->refuseSends = KavroError::transient(QStringLiteral("sent, not confirmed: the printer stopped answering"));
+  ChargeOutcome sale = cashSale();
+  Completer<PrintResult> first;
+  // On a screen that can show sheets, as in the shell.
+  auto* screen = new Navigator(&window);
+  screen->setGeometry(0, 0, 420, 800);
+  auto* card = new DoneCard(
+      sale.copy(first.future()), [this](DoneCardResult r) { finished.emplace_back(r, clock.now()); }, {}, screen);
+  card->setGeometry(0, 0, 420, card->sizeHint().height());
+  card->show();
+  screen->show();
+  window.show();
+  clock.flush();
+  launch([](std::shared_ptr<DoneCore> core, std::shared_ptr<PrinterService> printer, ReceiptView receipt,
+            Completer<PrintResult> done) -> QCoro::Task<> {
+    done.complete(co_await printReceiptView(core, printer, receipt, true));
+  }(core, printer, *sale.receipt, first));
+  clock.flush();
+  EXPECT_EQ(card->printState(), PrintState::unconfirmed);
+  EXPECT_EQ(donePrintStatus(*card->facts())->text(),
+            QStringLiteral("<printing.unconfirmed> · <settings.printer_stopped_answering>"));
+  const auto sends = [this] { return core->calls.count(QStringLiteral("send receipt")); };
+  EXPECT_EQ(sends(), 1);
+  EXPECT_FALSE(core->calls.contains(QStringLiteral("drawer"))) << "the drawer waits for a confirmed receipt";
+
+  clock.advance(Millis{60000});
+  EXPECT_TRUE(finished.empty());
+}
 
 TEST_F(DoneView, AReprintEndingAfterTheViewClosedIsDropped) {
   DoneCard* card = open(cashSale());

@@ -228,7 +228,17 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"neverAnswers", PrinterStatusView(false, std::nullopt), nullptr, true, "receipt.printed", nullptr,
                  "settings.printer_silent"},
         KindCase{"cannotBeAsked", std::nullopt, "could not reach the printer at 192.168.1.50:9100", true,
-                 "receipt.print_failed", nullptr, nullptr}),
+                 "receipt.print_failed", nullptr, nullptr},
+        // The job reached the printer and it did not confirm it: neither printed nor failed.
+        KindCase{"sentNotConfirmedByOneThatStoppedAnswering", PrinterStatusView(false, std::nullopt),
+                 "sent, not confirmed: the printer stopped answering", false, "printing.unconfirmed",
+                 "settings.printer_stopped_answering", "settings.printer_answers"},
+        KindCase{"sentNotConfirmedPaperOutAfterTheJob", PrinterStatusView(true, QStringLiteral("paper_out")),
+                 "sent, not confirmed: the printer is out of paper", false, "printing.unconfirmed",
+                 "settings.printer_paper_out", "settings.printer_answers"},
+        KindCase{"sentNotConfirmedByOneThatNeverAnswers", PrinterStatusView(false, std::nullopt),
+                 "sent, not confirmed: the printer did not end the connection", true, "printing.unconfirmed", nullptr,
+                 "settings.printer_silent"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterSheetScreens, RenderForAPerson) {
@@ -289,6 +299,13 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         scene.core.release(QStringLiteral("sendToPrinter"));
         scene.settle();
         shoot(scene, "failed", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "receipt.print_failed"}});
+        scene.core.onSendToPrinter = [](const QString&, quint16, const QByteArray&) {
+          throw KavroError::transient(QStringLiteral("sent, not confirmed: the printer stopped answering"));
+        };
+        scene.core.unhold(QStringLiteral("sendToPrinter"));
+        launch(scene.c().notifier(settingsProvider).testPrint());
+        scene.settle();
+        shoot(scene, "unconfirmed", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "printing.unconfirmed"}});
       }
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);

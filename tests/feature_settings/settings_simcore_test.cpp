@@ -108,7 +108,8 @@ TEST(TestPrintThroughSimcore, APrinterThatStallsMidJobStillReportsItsStatus) {
     launch(scene.settings().testPrint());
     scene.pump();
     const SettingsState& state = scene.settings().state();
-    EXPECT_EQ(state.printState, PrintState::failed);
+    // Part of the job reached it: not failed, and not printed either.
+    EXPECT_EQ(state.printState, PrintState::unconfirmed);
     EXPECT_EQ(state.printFault, std::optional(PrintFault::stoppedAnswering));
     ASSERT_TRUE(state.printerCheck);
     EXPECT_TRUE(state.printerCheck->answers());

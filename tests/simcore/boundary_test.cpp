@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"arabicLettersAndAnEmojiAtItsBound", QString(999, QChar(0x0628)) + kEmoji, ""},
                     TextCase{"emojiAtItsBound", kEmoji.repeated(1000), ""},
                     TextCase{"emojiBeyondItsBound", kEmoji.repeated(1001), "note"},
-                    TextCase{"noteWithANul", QString::fromStdU16String(u"no\0onions"s), "text"},
+                    TextCase{"noteWithANul", QString::fromStdU16String(u"no\0onions"s), "note"},
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -498,7 +498,10 @@ INSTANTIATE_TEST_SUITE_P(
                          10001, kDeny},
         DiscountDecision{"UnknownPreset", "9999", QStringLiteral("preset"), QStringLiteral("disc-x"), std::nullopt,
                          std::nullopt, kDeny},
-        DiscountDecision{"UnknownKind", "9999", QStringLiteral("coupon"), std::nullopt, 100, std::nullopt, kDeny}),
+        DiscountDecision{"UnknownKind", "9999", QStringLiteral("coupon"), std::nullopt, 100, std::nullopt, kDeny},
+        // Past what any amount may be: refused before a manager is asked, not after their PIN.
+        DiscountDecision{"TellerAmountPastTheCeiling", "1111", QStringLiteral("manual_amount"), std::nullopt,
+                         100'000'000'001, std::nullopt, kDeny}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A manual discount is given alone only up to the role's share of the cart (the teller's is 10 %).
@@ -528,6 +531,37 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"ManagerHasNoLimit", "9999", QStringLiteral("manual_percent"), std::nullopt, 9000, kAllow},
         SizeCase{"WaiterAlwaysAsks", "2222", QStringLiteral("manual_percent"), std::nullopt, 100, kAsk}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A discount that will be refused is refused at every step naming its field, the approval too: nobody
+// spends a manager's PIN on it.
+TEST_F(SimcoreCheckout, ADiscountThatWillBeRefusedNamesItsFieldBeforeAnyApproval) {
+  fillCart();
+  const QString amount = QStringLiteral("manual_amount"), percent = QStringLiteral("manual_percent");
+  const struct {
+    const char* name;
+    QString kind;
+    std::optional<qint64> amountMinor;
+    std::optional<qint64> percentBps;
+    const char* field;
+  } cases[] = {
+      {"amount past the ceiling", amount, 100'000'000'001, std::nullopt, "amountMinor"},
+      {"zero amount", amount, 0, std::nullopt, "amountMinor"},
+      {"negative amount", amount, -500, std::nullopt, "amountMinor"},
+      {"zero percent", percent, std::nullopt, 0, "percentBps"},
+      {"past all of it", percent, std::nullopt, 10001, "percentBps"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto field = [](const KavroError& e) { return e.asValidation() ? e.asValidation()->field : QString(); };
+    EXPECT_EQ(core->decideDiscount(kCounter, c.kind, std::nullopt, c.amountMinor, c.percentBps).decision(), kDeny);
+    EXPECT_EQ(field(failure(core->approveDiscount(QStringLiteral("9999"), kCounter, c.kind, std::nullopt, c.amountMinor,
+                                                  c.percentBps))),
+              QString::fromLatin1(c.field));
+    EXPECT_EQ(field(failure(core->applyDiscount(kCounter, c.kind, std::nullopt, c.amountMinor, c.percentBps,
+                                                std::nullopt))),
+              QString::fromLatin1(c.field));
+  }
+}
 
 TEST_F(SimcoreCheckout, AnApprovalOverTheLimitNamesTheManagerOnTheCart) {
   fillCart();

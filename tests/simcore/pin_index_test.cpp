@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <algorithm>
+#include <QTemporaryDir>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -12,6 +14,7 @@
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/api/staff_pool.h"
 #include "simcore/branch_area.h"
+#include "simcore/device_store.h"
 #include "simcore/demo_data.h"
 #include "simcore/secrets.h"
 #include "simcore/store.h"
@@ -45,8 +48,7 @@ class PinIndexTest : public SimcoreFixture {
  protected:
   void TearDown() override { simcore::TestControl::reset(); }
 
-  // Every demo person signs in once: their keys, made under the salt the data came with, are renewed
-  // under the device's own.
+  // Every demo person signs in once.
   void renewDemoStaff() {
     for (const char* pin : {"1111", "2222", "9999", "5555"}) {
       signIn(pin);
@@ -205,10 +207,53 @@ TEST_F(PinIndexTest, TheIndexRefusesAPinAlreadyHeld) {
                KavroError);
 }
 
-// Each device makes a salt of its own when it is activated: the same PIN is then kept under another key
-// on each, and under neither the key the branch's data came with. A key still under the data's salt signs
-// its owner in (one derivation more) and is renewed under the device's own at once.
-TEST_F(PinIndexTest, EachDeviceKeepsItsKeysUnderASaltOfItsOwn) {
+// The salt builds before this one shipped in the demo data, and the demo PINs: what a table made from the
+// program's own data is made of.
+const QByteArray kShippedSalt = QByteArray::fromHex("4281a360f71743ea734a6389d2c2bde1");
+const std::pair<const char*, const char*> kDemoPins[] = {
+    {"stf-teller-01", "1111"}, {"stf-waiter-01", "2222"}, {"stf-manager-01", "9999"}, {"stf-kitchen-01", "5555"}};
+
+// Each staff member's PIN form, the salt kept beside the key and the key.
+struct StoredPin {
+  QString form;
+  QByteArray salt;
+  QByteArray key;
+};
+QHash<QString, StoredPin> storedPins(simcore::Store& store) {
+  QHash<QString, StoredPin> out;
+  SQLite::Statement q(store.db(), "SELECT id, pin_form, pin_salt, pin_hash FROM staff");
+  const auto blob = [&q](int i) {
+    return QByteArray(static_cast<const char*>(q.getColumn(i).getBlob()), q.getColumn(i).getBytes());
+  };
+  while (q.executeStep())
+    out.insert(QString::fromUtf8(q.getColumn(0).getText()),
+               StoredPin{QString::fromUtf8(q.getColumn(1).getText()), blob(2), blob(3)});
+  return out;
+}
+
+// Every key of `store` is its PIN's key under the device's own index, nothing beside it, and no key is
+// found by a table made under the shipped salt.
+void expectAllUnderOwnSalt(simcore::Store& store) {
+  const simcore::PinIndexSetting own = simcore::BranchArea(store).pinIndex();
+  EXPECT_NE(own.salt, kShippedSalt);
+  EXPECT_FALSE(own.salt.isEmpty());
+  const QHash<QString, StoredPin> stored = storedPins(store);
+  QList<QByteArray> table;
+  for (const auto& [id, pin] : kDemoPins)
+    table << simcore::Secrets::pinKey(QString::fromLatin1(pin), {kShippedSalt, own.cost});
+  for (const auto& [id, pin] : kDemoPins) {
+    SCOPED_TRACE(id);
+    const StoredPin p = stored.value(QString::fromLatin1(id));
+    EXPECT_EQ(p.form, QStringLiteral("key"));
+    EXPECT_TRUE(p.salt.isEmpty()) << "kept under another salt";
+    EXPECT_EQ(p.key, simcore::Secrets::pinKey(QString::fromLatin1(pin), own));
+    EXPECT_FALSE(table.contains(p.key)) << "found by the table made from the program's own data";
+  }
+}
+
+// Each device makes a salt of its own, and every key is under it from the start: nobody has to sign in
+// first, and one device's keys say nothing of another's.
+TEST_F(PinIndexTest, EveryKeyIsUnderTheDevicesOwnSaltFromActivation) {
   QTemporaryDir otherDir;
   ASSERT_TRUE(otherDir.isValid());
   const QString otherPath = otherDir.filePath(QStringLiteral("kavro.db"));
@@ -216,28 +261,49 @@ TEST_F(PinIndexTest, EachDeviceKeepsItsKeysUnderASaltOfItsOwn) {
   settled(other->activateDevice(QStringLiteral("DEMO-1234")));
   const std::shared_ptr<simcore::Site> otherSite = simcore::Site::open(otherPath);
 
-  simcore::PinIndexSetting data = simcore::DemoData::get().pinIndex;
-  data.cost = simcore::BranchArea(site->store()).pinIndex().cost;
-  const QByteArray dataKey = simcore::Secrets::pinKey(QStringLiteral("1111"), data);
-  for (simcore::Site* device : {site.get(), otherSite.get()}) {
-    EXPECT_NE(simcore::BranchArea(device->store()).pinIndex().salt, data.salt);
-    EXPECT_EQ(tellerKey(device->store()), std::pair(data.salt, dataKey)) << "kept as it came until she signs in";
-  }
-
-  EXPECT_EQ(derivationsOf([&] { signIn("1111"); }), 2u) << "the device's salt, then the data's";
-  settled(other->signIn(pinLogin(QStringLiteral("1111"))));
-  const auto [salt, key] = tellerKey(site->store());
-  const auto [otherSalt, otherKey] = tellerKey(otherSite->store());
-  EXPECT_TRUE(salt.isEmpty());
-  EXPECT_TRUE(otherSalt.isEmpty());
-  EXPECT_EQ(key, simcore::Secrets::pinKey(QStringLiteral("1111"), simcore::BranchArea(site->store()).pinIndex()));
-  EXPECT_NE(key, otherKey) << "one device's keys say nothing of another's";
-  EXPECT_NE(key, dataKey);
+  for (simcore::Site* device : {site.get(), otherSite.get()}) expectAllUnderOwnSalt(device->store());
   EXPECT_NE(simcore::BranchArea(site->store()).pinIndex().salt, simcore::BranchArea(otherSite->store()).pinIndex().salt);
+  EXPECT_NE(tellerKey(site->store()), tellerKey(otherSite->store()));
 
-  settled(core->logout(false));
-  EXPECT_EQ(derivationsOf([&] { signIn("1111"); }), 1u) << "renewed: found in the device's own index";
+  EXPECT_EQ(derivationsOf([&] { signIn("1111"); }), 1u) << "found in the device's own index at once";
   EXPECT_EQ(core->currentSession()->userId(), QStringLiteral("stf-teller-01"));
+  // Activated again (another branch): a salt of its own again, every key made under it.
+  const QByteArray before = simcore::BranchArea(site->store()).pinIndex().salt;
+  settled(core->logout(false));
+  settled(core->activateDevice(QStringLiteral("DEMO-5678")));
+  expectAllUnderOwnSalt(site->store());
+  EXPECT_EQ(simcore::BranchArea(site->store()).pinIndex().salt, before) << "one salt per device";
+  const QHash<QString, StoredPin> pins = storedPins(site->store());
+  EXPECT_TRUE(std::all_of(pins.cbegin(), pins.cend(), [](const StoredPin& p) { return p.salt.isEmpty(); }));
+}
+
+// A device activated by an earlier build kept a key under the shipped salt until its owner signed in (the
+// kitchen never did): the upgrade makes it under the device's own, and it still signs its owner in.
+TEST(PinIndexUpgrade, KeysLeftUnderTheShippedSaltAreMadeUnderTheDevicesOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("kavro.db"));
+  {
+    const std::unique_ptr<simcore::Store> older = simcore::Store::open(path, 22);
+    simcore::DeviceStore(*older).activate(QStringLiteral("DEMO-1234"));
+    const simcore::PinIndexSetting own = simcore::BranchArea(*older).pinIndex();
+    older->write({}, [&](SQLite::Database& db) {
+      // As those builds left it: the teller renewed by a sign-in, the others under the shipped salt.
+      for (const auto& [id, pin] : kDemoPins) {
+        if (QLatin1String(id) == QLatin1String("stf-teller-01")) continue;
+        const QByteArray key = simcore::Secrets::pinKey(QString::fromLatin1(pin), {kShippedSalt, own.cost});
+        SQLite::Statement q(db, "UPDATE staff SET pin_form = 'key', pin_salt = ?, pin_hash = ? WHERE id = ?");
+        q.bind(1, kShippedSalt.constData(), int(kShippedSalt.size()));
+        q.bind(2, key.constData(), int(key.size()));
+        q.bind(3, id);
+        q.exec();
+      }
+    });
+    ASSERT_EQ(storedPins(*older).value(QStringLiteral("stf-kitchen-01")).salt, kShippedSalt);
+  }
+  const std::unique_ptr<simcore::Store> upgraded = simcore::Store::open(path);
+  expectAllUnderOwnSalt(*upgraded);
+  EXPECT_EQ(simcore::BranchArea(*upgraded).ownersOfPin(QStringLiteral("5555")).people.size(), 1);
 }
 
 }  // namespace

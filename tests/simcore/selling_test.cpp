@@ -2,6 +2,8 @@
 // service charge and deals, removal with undo, order details and notes, and the refusals.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -347,6 +349,30 @@ TEST_F(SimcoreSelling, WritesAnnounceCartsOnlyOnceCommitted) {
   add(kKarak);
   EXPECT_EQ(failure(core->cartSetQty(kCounter, QStringLiteral("ln-missing"), 2)).tag(), KavroError::Tag::validation);
   EXPECT_EQ(changes.seen(), (QList<QStringList>{{QStringLiteral("carts")}}));
+}
+
+// A rate from a damaged file or a bad sync is refused naming it, never priced; the ends of the range sell.
+TEST_F(SimcoreSelling, ABranchTaxRateOutOfRangeIsRefusedNamingIt) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double rate;
+    const char* named;
+  } bad[] = {{-1, "-1"}, {-0.5, "-0.5"}, {1.5, "1.5"}, {1e300, "1e+300"}, {inf, "inf"}, {-inf, "-inf"}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.named);
+    setBranch(true, c.rate);
+    const KavroError e = failure(core->cartAdd(kCounter, kKarak, QString(), 0));
+    ASSERT_TRUE(e.asValidation());
+    EXPECT_EQ(e.asValidation()->field, QStringLiteral("tax_rate"));
+    EXPECT_TRUE(e.asValidation()->detail.contains(QLatin1String(c.named))) << e.asValidation()->detail.toStdString();
+    setBranch(false, c.rate);
+    EXPECT_EQ(failure(core->cartTotals(kCounter)).tag(), KavroError::Tag::validation);
+  }
+  setBranch(true, 0);
+  add(kKarak);
+  EXPECT_EQ(totals(), CartTotals({.itemCount = 1, .subtotalMinor = 700, .taxMinor = 0, .totalMinor = 700}));
+  setBranch(true, 1);
+  EXPECT_EQ(totals(), CartTotals({.itemCount = 1, .subtotalMinor = 700, .taxMinor = 350, .totalMinor = 700}));
 }
 
 TEST_F(SimcoreSelling, Refusals) {

@@ -491,14 +491,14 @@ TEST(Secrets, EachVerifierHasItsOwnSalt) {
 }
 
 // What a new database gets from the demo data itself (the other tests seed from the PINs they type, at
-// their low cost): only current forms, made at the data's cost, none of them in the clear, and each
+// their low cost): only current forms, made at the data's cost, PIN keys under a salt the database made
+// (the data ships no key and no salt, only the published demo PINs), no password in the clear, and each
 // demo secret finds its person.
 TEST(DemoData, SeedsOnlyCurrentVerifiers) {
   QFile file(QStringLiteral(":/simcore/data/branch.json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
-  for (const char* secret : {"\"1111\"", "\"2222\"", "\"9999\"", "\"5555\"", "demo-manager-pass"})
-    EXPECT_FALSE(text.contains(secret)) << secret;
+  for (const char* shipped : {"\"salt\"", "\"key\"", "demo-manager-pass"}) EXPECT_FALSE(text.contains(shipped)) << shipped;
 
   const Secrets::ClearSecrets tests = Secrets::demoSeedSecrets();
   Secrets::seedDemoFrom({});

@@ -101,12 +101,23 @@ TEST_F(WireBounds, FiguresBeyondTheCeilingAnswerAsTheCeiling) {
   EXPECT_EQ(core->formatMoney(kMax, QStringLiteral("SAR"), false), core->formatMoney(kMaxAmountMinor, QStringLiteral("SAR"), false));
   EXPECT_EQ(core->cashQuickTenders(kMax, QStringLiteral("SAR")), core->cashQuickTenders(kMaxAmountMinor, QStringLiteral("SAR")));
   EXPECT_EQ(core->splitRestHere(kMax, {}, MethodId(QStringLiteral("cash"))), core->splitRestHere(kMaxAmountMinor, {}, MethodId(QStringLiteral("cash"))));
-  const ActDecisionView huge = core->decideDiscount(std::nullopt, QStringLiteral("manual_amount"), std::nullopt, kMax, std::nullopt);
-  EXPECT_EQ(huge, core->decideDiscount(std::nullopt, QStringLiteral("manual_amount"), std::nullopt, kMaxAmountMinor, std::nullopt));
 }
 
-// A lone half of a surrogate pair is refused before the call leaves, with the sentence a NUL gets; the
-// call takes no count and changes nothing.
+// An act's decision sees the amount as sent: past the ceiling it is denied, before anyone is asked to
+// approve a discount the cart would then refuse; at the ceiling it is decided as any other.
+TEST_F(WireBounds, ADecisionDeniesAnAmountPastTheCeiling) {
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  const QString amount = QStringLiteral("manual_amount");
+  for (const qint64 past : {kMaxAmountMinor + 1, kMax}) {
+    EXPECT_EQ(core->decideDiscount(std::nullopt, amount, std::nullopt, past, std::nullopt).decision(),
+              QStringLiteral("deny"));
+  }
+  EXPECT_NE(core->decideDiscount(std::nullopt, amount, std::nullopt, kMaxAmountMinor, std::nullopt).decision(),
+            QStringLiteral("deny"));
+}
+
+// A lone half of a surrogate pair is refused before the call leaves, with the sentence a NUL gets, naming
+// the argument that held it as the NUL's refusal does; the call takes no count and changes nothing.
 TEST_F(WireBounds, ALoneSurrogateIsRefusedAsANulIs) {
   const std::optional<CartId> cart = CartId(QStringLiteral("tb-1"));
   settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
@@ -119,6 +130,8 @@ TEST_F(WireBounds, ALoneSurrogateIsRefusedAsANulIs) {
       ADD_FAILURE() << "sent";
     } catch (const KavroError& error) {
       EXPECT_EQ(error, nul);
+      ASSERT_TRUE(error.asValidation());
+      EXPECT_EQ(error.asValidation()->field, QStringLiteral("note"));
       EXPECT_EQ(KavroErrorMessage::humanMessage(*core, error), core->tr(QStringLiteral("err.text_refused")));
     }
     // An operation without an error refuses it too, in the same words.

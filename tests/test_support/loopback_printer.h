@@ -6,8 +6,8 @@
 // ESC ACK SOH) at once, wherever they come in the stream, and prints none of their bytes. A script makes it
 // a faulty printer: one that resets the connection after so many bytes (jammed or lost power mid-job), one
 // that reads slowly, one that stops reading until told to go on, one that resets a while after the job,
-// one out of paper or with its cover open (it prints nothing), one that never answers its status; or
-// another device on the printer's port, answering what it answers.
+// one out of paper or with its cover open (it prints nothing), one that never answers its status, one
+// whose answers come late; or another device on the printer's port, answering what it answers.
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -49,6 +50,9 @@ struct LoopbackPrinterScript {
   // connection with a reset this long after taking it.
   std::optional<std::chrono::milliseconds> dropAfter = std::nullopt;
   QByteArray sendsFirst = {};           // sent before each answer: what a printer sends on its own
+  // Each answer sent this long after its request came (a printer over a busy network), telling the
+  // printer's condition when the request came; 0: at once.
+  std::chrono::milliseconds answerDelay{0};
   std::optional<QByteArray> repliesWith = std::nullopt;  // not a printer: sent in place of each answer
 };
 
@@ -214,7 +218,31 @@ class LoopbackPrinter {
       if (n == 4 && c == Condition::paperOut) b |= 0x60;
       out += b;
     }
+    if (script_.answerDelay.count() > 0) {
+      late_.push_back({Clock::now() + script_.answerDelay, out});
+      return;
+    }
     ::send(peer, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+  }
+
+  // Late answers: those due are sent; the wait until the next one bounds `waitMs`.
+  int sendDue(int peer, int waitMs) {
+    while (!late_.empty() && late_.front().first <= Clock::now()) {
+      ::send(peer, late_.front().second.constData(), size_t(late_.front().second.size()), MSG_NOSIGNAL);
+      late_.pop_front();
+    }
+    if (late_.empty()) return waitMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(late_.front().first - Clock::now());
+    return int(qBound<qint64>(0, qint64(left.count()) + 1, waitMs < 0 ? qint64(INT_MAX) : qint64(waitMs)));
+  }
+  // Every late answer sent, each at its time; false when stopped.
+  bool sendAllLate(int peer) {
+    while (!late_.empty()) {
+      const int wait = sendDue(peer, -1);
+      if (late_.empty()) break;
+      if (waitFor(-1, wait) == Woke::stopped) return false;
+    }
+    return true;
   }
 
   // Takes what was read: status requests answered, the rest the job's; at the end every byte left.
@@ -290,16 +318,20 @@ class LoopbackPrinter {
         }
       }
       if (stalled(r)) {
-        const Woke woke = waitFor(-1, waitMs);
-        if (woke == Woke::stopped || (woke == Woke::timedOut && !dropAt)) break;
+        const bool owing = !late_.empty();
+        const Woke woke = waitFor(-1, sendDue(peer, waitMs));
+        sendDue(peer, waitMs);
+        if (woke == Woke::stopped || (woke == Woke::timedOut && !dropAt && !owing)) break;
         continue;
       }
       qsizetype want = qMin(qsizetype(sizeof buffer), script_.readSize);
       if (script_.resetAfter >= 0) want = qMin(want, script_.resetAfter - r.jobBytes);
       if (script_.stallAfter >= 0 && !goOn_) want = qMin(want, script_.stallAfter - r.jobBytes);
       if (want <= 0) break;
-      const Woke woke = waitFor(peer, waitMs);
-      if (woke == Woke::stopped || (woke == Woke::timedOut && !dropAt)) break;
+      const bool owing = !late_.empty();
+      const Woke woke = waitFor(peer, sendDue(peer, waitMs));
+      sendDue(peer, waitMs);
+      if (woke == Woke::stopped || (woke == Woke::timedOut && !dropAt && !owing)) break;
       if (woke != Woke::readable) continue;
       const ssize_t got = ::recv(peer, buffer, size_t(want), MSG_DONTWAIT);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -309,6 +341,7 @@ class LoopbackPrinter {
       }
       if (got == 0) {  // the sender closed its side
         take(peer, r, job, buffer, 0, true);
+        if (!sendAllLate(peer)) break;
         if (script_.resetAfterEnd) {
           hold(*script_.resetAfterEnd);
           resetAtEnd = true;
@@ -318,6 +351,7 @@ class LoopbackPrinter {
       take(peer, r, job, buffer, got, false);
       if (script_.pause.count() > 0 && waitFor(-1, int(script_.pause.count())) == Woke::stopped) break;
     }
+    late_.clear();
     if (resetAtEnd) reset(peer);
     {
       std::lock_guard lock(mutex_);
@@ -336,6 +370,7 @@ class LoopbackPrinter {
   std::mutex mutex_;
   std::condition_variable jobArrived_;
   std::deque<Job> finished_;
+  std::deque<std::pair<Clock::time_point, QByteArray>> late_;  // answers not yet sent, by when they are due
   std::thread thread_;
 };
 

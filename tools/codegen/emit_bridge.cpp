@@ -100,7 +100,7 @@ void emitWrappers(const Schema& s, Files& out) {
         if (a.type.kind == K::Stream)
           enc << "        writePortArgument(w, " << cppName(a.name + "Port") << ");\n";
         else
-          enc << "        " << encodeStmt(a.type, "w", cppName(a.name)) << "\n";
+          enc << "        w.setArgument(\"" << a.name << "\");\n        " << encodeStmt(a.type, "w", cppName(a.name)) << "\n";
       }
       // The count is taken last, once nothing can fail: a call that fails to encode holds none.
       if (!op->isStatic) enc << "        retainForCall(layer, instance);\n";

@@ -121,6 +121,11 @@ std::string boundedExpr(const Type& type, const std::string& name, const std::st
   return std::string();
 }
 
+// Whether the operation decides whether an act may go ahead (its answer an ActDecisionView).
+bool decidesAnAct(const Operation& op) {
+  return op.result.kind == K::Named && op.result.name == "ActDecisionView";
+}
+
 // Whether a record holds, at any depth, a value that an operation which cannot refuse takes bounded.
 bool holdsBoundedValues(const Schema& s, const Record& record, std::set<std::string>& seen) {
   if (!seen.insert(record.name).second) return false;
@@ -268,6 +273,7 @@ void emitSimcore(const Schema& given, Files& out) {
       c << "void handle_" << op->name << "(Call &call) {\n";
       if (!op->args.empty()) c << "    WireReader &r = call.args();\n";
       for (const auto& a : op->args) {
+        if (a.type.kind != K::Absent && a.type.kind != K::Stream) c << "    r.setArgument(\"" << a.name << "\");\n";
         if (a.type.kind == K::Absent)
           c << "    kavro::codec::expectAbsent(r, \"" << op->name << '.' << a.name << "\");\n";
         else if (a.type.kind == K::Stream)
@@ -275,12 +281,15 @@ void emitSimcore(const Schema& given, Files& out) {
         else if (!op->fallible && clamped(s, a.type))
           // An operation that cannot refuse takes what a record holds bounded.
           c << "    const auto " << cppName(a.name) << " = glue::bounded(" << decodeExpr(a.type, "r") << ");\n";
+        // An act's decision sees an amount as sent: one past the ceiling is denied there, before anyone is
+        // asked to approve what would then be refused.
         else if (const std::string bounded = boundedExpr(a.type, a.name, decodeExpr(a.type, "r"));
-                 !op->fallible && !bounded.empty())
+                 !op->fallible && !bounded.empty() && !(decidesAnAct(*op) && numberBound(a.type, a.name) == Bound::amount))
           c << "    const auto " << cppName(a.name) << " = " << bounded << ";\n";
         else
           c << "    const auto " << cppName(a.name) << " = " << decodeExpr(a.type, "r") << ";\n";
       }
+      if (!op->args.empty()) c << "    r.setArgument(nullptr);\n";
       // A call with bytes to spare is malformed: refused before the handler can change anything.
       c << "    if (call.refuseUnreadArguments(\"" << op->name << "\")) return;\n";
       std::string args = op->isStatic ? "" : "*call.instance()";

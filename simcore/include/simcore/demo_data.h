@@ -48,11 +48,15 @@ class SIMCORE_EXPORT DemoData {
   QHash<QString, Language> languages;
 
   // branch.json "kdf": the older form's PBKDF2 iterations and key length (what upgraded verifiers are
-  // made over), the cost of new verifiers, and the branch's PIN index that a new database is seeded with.
+  // made over), the cost of new verifiers, and the cost of the branch's PIN index. No salt ships: each
+  // device makes its own.
   int kdfIterations = 0;
   int olderKeyLength = 0;
   SecretCost secretCost;
   PinIndexSetting pinIndex;
+  // The demo staff's PINs by staff id: the demo's published sign-ins, from which each device makes its
+  // keys under its own salt.
+  QHash<QString, QString> demoPins;
 };
 
 }  // namespace simcore

@@ -69,6 +69,11 @@ class WireReader {
   qsizetype offset() const { return offset_; }
   qsizetype remaining() const { return size_ - offset_; }
 
+  // The call argument being read, by its name in the operation: a text in it that cannot be stored is
+  // refused naming it. Null outside a call's arguments.
+  void setArgument(const char* name) { argument_ = name; }
+  const char* argument() const { return argument_; }
+
  private:
   const uint8_t* take(qsizetype n);
 
@@ -76,6 +81,7 @@ class WireReader {
   qsizetype size_;
   qsizetype offset_ = 0;
   Source source_;
+  const char* argument_ = nullptr;
 };
 
 // A union tag without a variant: decoders of unions end their switch with this.

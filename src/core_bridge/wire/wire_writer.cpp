@@ -45,7 +45,8 @@ WireWriter::WireWriter(WireWriter&& other) noexcept
       data_(std::exchange(other.data_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
       length_(std::exchange(other.length_, 0)),
-      finished_(std::exchange(other.finished_, true)) {}
+      finished_(std::exchange(other.finished_, true)),
+      argument_(other.argument_) {}
 
 WireWriter::~WireWriter() {
   if (!finished_ && data_ != nullptr && storage_.abandon != nullptr)

@@ -88,6 +88,11 @@ class WireWriter {
   const uint8_t* data() const { return data_; }
   bool finished() const { return finished_; }
 
+  // The call argument being written, by its name in the operation: a text in it that no UTF-8 can carry
+  // is refused naming it. Null outside a call's arguments.
+  void setArgument(const char* name) { argument_ = name; }
+  const char* argument() const { return argument_; }
+
  private:
   void writeRaw(const void* bytes, int32_t n);
   void ensureOne();
@@ -100,6 +105,7 @@ class WireWriter {
   int32_t capacity_;
   int32_t length_ = 0;
   bool finished_ = false;
+  const char* argument_ = nullptr;
 };
 
 }  // namespace kavro

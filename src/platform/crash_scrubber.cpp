@@ -441,6 +441,27 @@ const QString& compatibilityForm(char32_t code) {
 
 }  // namespace
 
+QString Spans::applyTo(const QString& original, const Folded& f) {
+  if (spans_.empty()) return original;
+  std::sort(spans_.begin(), spans_.end());
+  QString out;
+  out.reserve(original.size());
+  qsizetype done = 0;
+  for (std::size_t i = 0; i < spans_.size();) {
+    qsizetype from = spans_[i].first;
+    qsizetype to = spans_[i].second;
+    for (++i; i < spans_.size() && spans_[i].first <= to; ++i) to = std::max(to, spans_[i].second);
+    const qsizetype start = f.identity ? from : f.from[from];
+    const qsizetype end = f.identity ? to : f.to[to - 1];
+    if (end <= done) continue;
+    out += QStringView(original).mid(done, std::max(start, done) - done);
+    out += kRedacted;
+    done = end;
+  }
+  out += QStringView(original).mid(done);
+  return out;
+}
+
 Folded fold(const QString& original) {
   Folded f;
   const bool ascii = std::all_of(original.begin(), original.end(), [](QChar c) { return c.unicode() < 0x80; });

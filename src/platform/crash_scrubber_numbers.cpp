@@ -1,5 +1,6 @@
 // The crash scrubber's numbers: payment cards and phone numbers, in groups or whole.
 
+#include "platform/crash_scrubber.h"
 #include "platform/crash_scrubber_text.h"
 
 namespace kavro {

@@ -1,6 +1,7 @@
 // The crash scrubber's secrets named in prose: a PIN, a card's security code, a code that opens
 // something and a password, in the languages the staff write, with or without a separator after the name.
 
+#include "platform/crash_scrubber.h"
 #include "platform/crash_scrubber_text.h"
 
 namespace kavro::scrub {

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/crash_scrubber.h"
 
 namespace kavro::scrub {
 
@@ -38,26 +37,8 @@ class Spans {
   }
 
   // The original with every span (merged where they meet) replaced by the marker.
-  QString applyTo(const QString& original, const Folded& f) {
-    if (spans_.empty()) return original;
-    std::sort(spans_.begin(), spans_.end());
-    QString out;
-    out.reserve(original.size());
-    qsizetype done = 0;
-    for (std::size_t i = 0; i < spans_.size();) {
-      qsizetype from = spans_[i].first;
-      qsizetype to = spans_[i].second;
-      for (++i; i < spans_.size() && spans_[i].first <= to; ++i) to = std::max(to, spans_[i].second);
-      const qsizetype start = f.identity ? from : f.from[from];
-      const qsizetype end = f.identity ? to : f.to[to - 1];
-      if (end <= done) continue;
-      out += QStringView(original).mid(done, std::max(start, done) - done);
-      out += kRedacted;
-      done = end;
-    }
-    out += QStringView(original).mid(done);
-    return out;
-  }
+  // The original with every span (folded positions) replaced by the redaction marker.
+  QString applyTo(const QString& original, const Folded& f);
 
  private:
   std::vector<std::pair<qsizetype, qsizetype>> spans_;

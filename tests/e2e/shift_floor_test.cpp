@@ -474,6 +474,16 @@ TEST_F(FloorLanguage, TheFloorFollowsALanguageChosenWhileItIsOpen) {
   const QString floor = textsIn("floor-screen");
   EXPECT_TRUE(floor.contains(floorWord)) << floor.toStdString();
   EXPECT_FALSE(floor.contains(QStringLiteral("Floor"))) << floor.toStdString();
+  // The strip's chips are laid out for the new language's words and faces: none is narrower than what
+  // it paints (a count would lie over the words or the glyph).
+  int chips = 0;
+  for (QWidget* chip : shown("floor-screen")->findChildren<QWidget*>()) {
+    const QString name = chip->objectName();
+    if (!name.startsWith(QLatin1String("floor.section.")) && !name.startsWith(QLatin1String("floor.status."))) continue;
+    ++chips;
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << name.toStdString();
+  }
+  EXPECT_GT(chips, 0);
 }
 
 }  // namespace

@@ -113,7 +113,10 @@ TEST(MeBill, ABillOpenedTodaySaysOnlyItsTime) {
   core.onFormatTime = [](const QString&, TimeStyle style) {
     return style == TimeStyle::time ? QStringLiteral("12:00") : QStringLiteral("?");
   };
-  const TicketView bill = ticketOf("t1", "Ali").withOpenedAt(QStringLiteral("2026-12-14T12:00:00Z"));
+  const TicketView bill({.id = TicketId(QStringLiteral("t1")),
+                         .status = QStringLiteral("open"),
+                         .waiterName = QStringLiteral("Ali"),
+                         .openedAt = QStringLiteral("2026-12-14T12:00:00Z")});
   EXPECT_EQ(meBillSubtitle(core, bill, QStringLiteral("T4")),
             QStringLiteral("order.table ") + bidi::isolate(u"T4") + QStringLiteral(" · ") + bidi::isolate(u"12:00"));
   clock.setWallNow(*parseStamp(QStringLiteral("2026-12-16T12:30:00Z")));

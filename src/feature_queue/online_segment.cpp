@@ -424,15 +424,16 @@ void OnlineSegment::rebuild() {
 void OnlineSegment::bringShownOrder(const QList<DeliveryOrderView>& rows, const QString& orderId) {
   const auto it = std::find_if(rows.begin(), rows.end(), [&](const DeliveryOrderView& o) { return o.id() == orderId; });
   // Not read yet: the read its alert started brings it.
-  if (it == rows.end() || bringing_ == orderId) return;
+  if (it == rows.end() || bringing_ == orderId || !isVisible() || width() <= 0) return;
   selectedId_ = orderId;
   bringing_ = orderId;
-  // Beside the list the pane shows it; on a phone its details open, where it is acted on.
+  // Beside the list the pane shows it; on a phone its details open (only once the segment has its
+  // width: a tablet's first narrow pass must not open a sheet its pane replaces).
   clock().microtask([this, alive = ref_.alive(), order = *it] {
     if (!alive) return;
     bringing_.reset();
     ref_.notifier(incomingProvider).orderShown(order.id());
-    if (!split_) launch(view(order), "online order details");
+    if (!split_ && isPhone(this)) launch(view(order), "online order details");
   });
 }
 

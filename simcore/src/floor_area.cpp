@@ -269,7 +269,11 @@ void FloorArea::swap(const QString& fromTableId, const QString& toTableId) {
   if (fromTaken) mayTakeParty(toTableId, toTaken);
   if (toTaken) mayTakeParty(fromTableId, fromTaken);
 
-  store_.write(kFloorAndBookings, [&](SQLite::Database& db) {
+  // The bills that change places are announced with the floor, and so is the kitchen: its cards name
+  // the tables their parties sit at.
+  const QStringList changed =
+      kFloorAndBookings + QStringList{QStringLiteral("open_tickets"), QStringLiteral("kitchen")};
+  store_.write(changed, [&](SQLite::Database& db) {
     // The party's own state, its bills, held orders and seated bookings change places.
     struct Party {
       QString status;

@@ -38,10 +38,14 @@ KitchenArea::KitchenArea(Site& site) : site_(site), store_(site.store()) {}
 QList<KdsTicketView> KitchenArea::tickets(const std::optional<QString>& stationId) const {
   const QString shownSince =
       SimClock::now().addSecs(-60LL * kReadyShownMinutes).toString(Qt::ISODateWithMs);
+  // A table bill's card names the table its party sits at now: a move or a swap takes the party's
+  // bill along, and the runner must find it there.
   SQLite::Statement q(store_.db(),
-                      "SELECT id, ref, table_label, number, source, status, created_at FROM kitchen_tickets "
-                      "WHERE (status = 'firing' OR (status = 'ready' AND bumped_at >= ?)) "
-                      "AND (? IS NULL OR station_id = ?) ORDER BY created_at, rowid");
+                      "SELECT k.id, k.ref, COALESCE(f.label, k.table_label), k.number, k.source, k.status, k.created_at "
+                      "FROM kitchen_tickets k LEFT JOIN tickets t ON t.id = k.ticket_id "
+                      "LEFT JOIN floor_tables f ON f.id = t.table_id "
+                      "WHERE (k.status = 'firing' OR (k.status = 'ready' AND k.bumped_at >= ?)) "
+                      "AND (? IS NULL OR k.station_id = ?) ORDER BY k.created_at, k.rowid");
   sql::bind(q, 1, shownSince);
   sql::bind(q, 2, stationId);
   sql::bind(q, 3, stationId);

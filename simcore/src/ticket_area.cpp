@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <utility>
+
 #include "bill_math.h"
 #include "cart_area.h"
 #include "checkout_area.h"
@@ -43,6 +45,13 @@ QString ticketNow() {
 
 [[noreturn]] void refuseTicket(const char* field, const char* detail) {
   throw KavroError::validation(QString::fromLatin1(field), QString::fromLatin1(detail));
+}
+
+// The order's note, then the line's own, each when it says something.
+std::optional<QString> withOrderNote(const std::optional<QString>& orderNote, const std::optional<QString>& lineNote) {
+  const std::optional<QString> line = trimmedOrNone(lineNote);
+  if (!orderNote) return line;
+  return line ? *orderNote + QStringLiteral(" · ") + *line : *orderNote;
 }
 
 // What a ticket line shows under its name: its add-ons, optionals and a combo's parts.
@@ -260,6 +269,9 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
                          "total_minor, fired_at, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   // The round goes to the kitchen board with the bill.
   KitchenArea::NewTicket kitchen;
+  // The order's kitchen note goes with the round it was written for: the card shows it with the first
+  // line, before that line's own note.
+  std::optional<QString> orderNote = trimmedOrNone(carts.kitchenNote(tableId));
   for (const CartLineView& l : bill.lines) {
     QJsonObject config = saleLineConfig(store_, l);
     // What the sale of the bill takes of the line besides its receipt rows.
@@ -287,7 +299,8 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
                                           static_cast<qint32>(l.qty()),
                                           l.kind() == ItemKind::combo ? std::nullopt : l.sizeLabel(),
                                           lineModifiers(config),
-                                          l.kitchenNote() ? l.kitchenNote() : l.note(),
+                                          withOrderNote(std::exchange(orderNote, std::nullopt),
+                                                        l.kitchenNote() ? l.kitchenNote() : l.note()),
                                           std::nullopt,
                                           std::nullopt};
   }

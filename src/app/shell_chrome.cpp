@@ -57,6 +57,12 @@ AlertEffects alertEffectsOf(const AlertCommand& command) {
   return {};
 }
 
+std::optional<QString> onlineOrderOfTag(const std::optional<QString>& tag) {
+  static const QString kDelivery = QStringLiteral("delivery:");
+  if (!tag || !tag->startsWith(kDelivery) || tag->size() == kDelivery.size()) return std::nullopt;
+  return tag->mid(kDelivery.size());
+}
+
 QString branchNameOf(KavroBridge& core) {
   const QString name = readOr(
       QString(), [&] { return core.deviceConfig().branchName().value_or(QString()).trimmed(); }, "branch name");
@@ -158,8 +164,8 @@ void ShellChrome::onAlert(const AlertCommand& command) {
     QPointer<ShellChrome> self(this);
     ref_.notifier(chromeProvider)
         .showAlert(alertMessage(notify->title, notify->body),
-                   trKey(*ref_.read(bridgeProvider), QStringLiteral("chrome.view")), [self] {
-                     if (self) self->viewIncoming();
+                   trKey(*ref_.read(bridgeProvider), QStringLiteral("chrome.view")), [self, tag = notify->tag] {
+                     if (self) self->viewIncoming(tag);
                    });
   }
   if (effects.chime) chime();
@@ -174,12 +180,24 @@ void ShellChrome::chime() {
   if (chimePlayer_) chimePlayer_();
 }
 
-void ShellChrome::viewIncoming() {
+void ShellChrome::viewIncoming(const std::optional<QString>& tag) {
   ref_.notifier(chromeProvider).markIncomingSeen();
   const bool waiter = shell_->kind() == ShellKind::waiter;
+  const std::optional<QString> onlineOrder = onlineOrderOfTag(tag);
+  if (waiter && onlineOrder) {
+    // Open bills cannot show it and a waiter cannot take it: say where it is taken.
+    ref_.notifier(chromeProvider)
+        .showToast(trKey(*ref_.read(bridgeProvider), QStringLiteral("chrome.online_at_counter")),
+                   QStringLiteral("tray"), ChipTone::info);
+    return;
+  }
   shell_->select(waiter ? ShellTab::bills : ShellTab::queue);
-  // The queue opens on its online orders, whether it was shown before or is made now.
-  if (!waiter) ref_.notifier(incomingProvider).setSegment(QueueSegment::online);
+  if (waiter) return;
+  // The queue opens on its online orders, whether it was shown before or is made now, with the order
+  // the alert named brought before the teller.
+  IncomingNotifier& queue = ref_.notifier(incomingProvider);
+  if (onlineOrder) queue.showOrder(*onlineOrder);
+  else queue.setSegment(QueueSegment::online);
 }
 
 void ShellChrome::startNotifications() {
@@ -192,8 +210,8 @@ void ShellChrome::startNotifications() {
         std::unique_ptr<NotificationService> service = co_await std::move(starting);
         if (self) self->notifications_ = std::move(service);
       }(self, start(channel,
-                    [self](const std::optional<QString>&) {
-                      if (self) self->viewIncoming();
+                    [self](const std::optional<QString>& payload) {
+                      if (self) self->viewIncoming(payload);
                     })),
       "notifications");
 }

@@ -46,6 +46,9 @@ extern Provider<NotificationStarter> notificationStarterProvider;
 using ChimeFactory = std::function<std::function<void()>()>;
 extern Provider<ChimeFactory> chimeFactoryProvider;
 
+// The online order an alert's tag names ("delivery:" and the order's id), or none.
+std::optional<QString> onlineOrderOfTag(const std::optional<QString>& tag);
+
 // The branch name from the device's settings, trimmed; "login.branch" when it has none or the read
 // fails.
 QString branchNameOf(KavroBridge& core);
@@ -59,7 +62,9 @@ class ShellChrome : public QObject {
   ~ShellChrome() override;
 
   void onAlert(const AlertCommand& command);
-  void viewIncoming();
+  // The incoming orders, with the one an alert's tag names ("delivery:" and its id) brought before a
+  // teller; a waiter, who cannot take it, is told where it is handled.
+  void viewIncoming(const std::optional<QString>& tag = std::nullopt);
   QCoro::Task<> openPerson();
   QCoro::Task<> confirmThenSignOut();
   QCoro::Task<> signOut();

@@ -92,6 +92,7 @@ void Rows::reload(bool keep) {
       discard(e);
       e = at->second;
     }
+    if (e->width() != width()) e->resize(width(), std::max(1, e->height()));
     estimate = e->entryHeight() + kHairline;
   }
   extents_.reset(count, estimate);
@@ -197,6 +198,8 @@ void Rows::layoutEntries() {
       } else {
         e = make(i, pool_);
       }
+      // Its height may follow its width (a phone row's texts take a second line when narrow).
+      if (e->width() != width()) e->resize(width(), std::max(1, e->height()));
       const int h = e->entryHeight();
       extents_.setExtent(i, h);
       e->setGeometry(0, int(std::lround(y - top_)), width(), h);

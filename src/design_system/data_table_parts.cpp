@@ -534,13 +534,18 @@ void RowEntry::bind(int index, bool animate) {
   place();
 }
 
+// A phone row is as tall as its texts need at the entry's width (a long title takes two lines).
+int RowEntry::rowHeight() const {
+  if (grid_ || !phone_) return int(kRowHeight);
+  return width() > 0 ? phone_->heightForWidth(width()) : phone_->sizeHint().height();
+}
+
 int RowEntry::entryHeight() const {
-  const int row = grid_ ? int(kRowHeight) : (phone_ ? phone_->sizeHint().height() : int(kRowHeight));
-  return top() + row + panel_->currentHeight();
+  return top() + rowHeight() + panel_->currentHeight();
 }
 
 void RowEntry::place() {
-  const int row = grid_ ? int(kRowHeight) : (phone_ ? phone_->sizeHint().height() : int(kRowHeight));
+  const int row = rowHeight();
   if (QWidget* view = rowView()) view->setGeometry(0, top(), width(), row);
   panel_->setGeometry(0, top() + row, width(), panel_->currentHeight());
 }

@@ -137,6 +137,7 @@ class RowEntry : public Entry {
   void bind(int index, bool animate);
   QVariant key() const { return key_; }
   int entryHeight() const override;
+  int rowHeight() const;
 
   GridRow* gridRow() const { return grid_; }
   KavroListRow* phoneRow() const { return phone_; }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "design_system/button.h"
@@ -255,16 +256,41 @@ QSizeF KavroListRow::valueSize() const {
   return {std::max(value.width(), pillW), value.height() + gap + kPillHeight};
 }
 
-KavroListRow::Geometry KavroListRow::geometry() const {
+KavroListRow::TextLines KavroListRow::textLines(qreal width) const {
+  const auto lines = [width](const QString& text, const KavroTextStyle& style) {
+    return std::clamp(TextPainter::measure(text, style, width, {2, Qt::AlignLeading | Qt::AlignTop}).lines, 1, 2);
+  };
+  return {lines(data_.title, title_.style()), data_.subtitle ? lines(*data_.subtitle, KavroType::bodySm()) : 0};
+}
+
+qreal KavroListRow::textHeight(TextLines lines) const {
+  qreal h = lines.title * title_.style().lineHeight();
+  if (lines.subtitle > 0) h += kSubtitleGap + lines.subtitle * KavroType::bodySm().lineHeight();
+  return h;
+}
+
+int KavroListRow::rowHeight(TextLines lines) const {
+  qreal h = std::max(kMinHeight, textHeight(lines) + 2 * kTextInset);
+  if (hasTrailingValue()) h = std::max(h, valueSize().height() + 2 * kTextInset);
+  for (QWidget* child : {static_cast<QWidget*>(action_), trailing_.data()})
+    if (child) h = std::max<qreal>(h, child->sizeHint().height());
+  return int(std::ceil(h));
+}
+
+int KavroListRow::heightForWidth(int width) const {
+  return rowHeight(textLines(geometryAt(QSizeF(width, kMinHeight)).text.width()));
+}
+
+KavroListRow::Geometry KavroListRow::geometryAt(QSizeF size) const {
   Geometry g;
-  const qreal cy = height() / 2.0;
+  const qreal cy = size.height() / 2.0;
   qreal x = kEndGap;
   if (hasLeadingMark()) {
     const qreal side = data_.variant == KavroListRowVariant::ledger ? kBadgeSize : kGlyphSize;
     g.leading = centred(x, cy, {side, side});
     x += side + kLeadingGap;
   }
-  qreal end = width() - kEndGap;
+  qreal end = size.width() - kEndGap;
   if (showsChevron()) {
     g.chevron = centred(end - kChevronSize, cy, {kChevronSize, kChevronSize});
     end -= kChevronSize + kGap;
@@ -289,7 +315,7 @@ KavroListRow::Geometry KavroListRow::geometry() const {
     g.value = centred(end - w, cy, {w, s.height()});
     end -= w + kValueGap;
   }
-  g.text = QRectF(x, kTextInset, std::max<qreal>(0, end - x), height() - 2 * kTextInset);
+  g.text = QRectF(x, kTextInset, std::max<qreal>(0, end - x), size.height() - 2 * kTextInset);
   return g;
 }
 
@@ -307,22 +333,14 @@ void KavroListRow::place() {
 }
 
 QSize KavroListRow::sizeHint() const {
-  qreal textH = title_.style().lineHeight();
-  if (data_.subtitle) textH += kSubtitleGap + KavroType::bodySm().lineHeight();
-  qreal h = std::max(kMinHeight, textH + 2 * kTextInset);
+  // At the width it asks for, each text takes one line.
+  const qreal h = rowHeight({1, data_.subtitle ? 1 : 0});
   qreal w = 2 * kEndGap + title_.measure(1e6).size.width();
   if (hasLeadingMark())
     w += (data_.variant == KavroListRowVariant::ledger ? kBadgeSize : kGlyphSize) + kLeadingGap;
-  if (hasTrailingValue()) {
-    const QSizeF s = valueSize();
-    w += s.width() + kValueGap;
-    h = std::max(h, s.height() + 2 * kTextInset);
-  }
-  for (QWidget* child : {static_cast<QWidget*>(action_), trailing_.data()}) {
-    if (!child) continue;
-    w += child->sizeHint().width() + kGap;
-    h = std::max<qreal>(h, child->sizeHint().height());
-  }
+  if (hasTrailingValue()) w += valueSize().width() + kValueGap;
+  for (QWidget* child : {static_cast<QWidget*>(action_), trailing_.data()})
+    if (child) w += child->sizeHint().width() + kGap;
   if (showsChevron()) w += kChevronSize + kGap;
   return ceilSize(w, h);
 }
@@ -354,15 +372,16 @@ void KavroListRow::paintContent(QPainter& painter) {
     }
   }
 
-  const qreal titleH = title_.style().lineHeight();
-  const qreal subH = data_.subtitle ? kSubtitleGap + KavroType::bodySm().lineHeight() : 0;
+  const TextLines lines = textLines(g.text.width());
+  const qreal titleH = lines.title * title_.style().lineHeight();
+  const qreal subH = textHeight(lines) - titleH;
   const qreal top = g.text.center().y() - (titleH + subH) / 2;
   painter.setPen(c.text);
-  title_.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, dir});
+  title_.setOptions({lines.title, Qt::AlignLeading | Qt::AlignVCenter, dir});
   title_.paint(painter, mirrorRect(this, QRectF(g.text.left(), top, g.text.width(), titleH)));
   if (data_.subtitle) {
     painter.setPen(c.textSecondary);
-    subtitle_.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, dir});
+    subtitle_.setOptions({lines.subtitle, Qt::AlignLeading | Qt::AlignVCenter, dir});
     subtitle_.paint(painter, mirrorRect(this, QRectF(g.text.left(), top + titleH + kSubtitleGap,
                                                      g.text.width(), subH - kSubtitleGap)));
   }

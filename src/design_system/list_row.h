@@ -79,8 +79,12 @@ class KavroListRow : public PaintedControl {
   ClippedLabel& titlePiece() { return title_; }
   ClippedLabel& subtitlePiece() { return subtitle_; }
 
+  // On one line each when they fit; a title or subtitle that does not takes a second line rather than
+  // being cut (a reference, a name, a time must read whole), and the row grows to hold it.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintContent(QPainter& painter) override;
@@ -98,7 +102,17 @@ class KavroListRow : public PaintedControl {
     QRectF trailing;
     QRectF chevron;
   };
-  Geometry geometry() const;
+  Geometry geometry() const { return geometryAt(size()); }
+  Geometry geometryAt(QSizeF size) const;
+  // The lines the title and the subtitle take in a text column `width` wide (one or two; none without
+  // a subtitle), and the height of the two together.
+  struct TextLines {
+    int title = 1;
+    int subtitle = 0;
+  };
+  TextLines textLines(qreal width) const;
+  qreal textHeight(TextLines lines) const;
+  int rowHeight(TextLines lines) const;
   QSizeF valueSize() const;
   QSizeF valueTextSize() const;
   bool paintsValueText() const;

@@ -99,6 +99,8 @@ KavroHeader::KavroHeader(const QString& title, QWidget* parent)
   subtitleIndent_->setFixedSize(0, 0);
   sub->addWidget(subtitleIndent_);
   subtitle_->setColor(KavroColors::of(this).textSecondary);
+  // A subtitle that names a till, a person and a time takes a second line rather than cutting them.
+  subtitle_->label().setOptions({2, Qt::AlignLeading | Qt::AlignVCenter});
   sub->addWidget(subtitle_, 1);
   subtitleRow_->hide();
   column_->addWidget(subtitleRow_);

@@ -174,11 +174,11 @@ void ReceiptSheet::rebuildPaper(KavroBridge& core) {
   paper_->show();
 }
 
-KitchenChitSheet::KitchenChitSheet(CartLineChit chit, std::optional<CartId> cartId, QString lineId, QWidget* parent)
+KitchenChitSheet::KitchenChitSheet(CartLineChit chit, std::optional<CartId> cartId, CartLineView line, QWidget* parent)
     : PreviewSheet("printing.chit_preview", "printing.chit", new KitchenChitPaper(chit.lines()), parent),
       chit_(std::move(chit)),
       cartId_(std::move(cartId)),
-      lineId_(std::move(lineId)) {
+      line_(std::move(line)) {
   setObjectName(QStringLiteral("kitchen-chit-sheet"));
 }
 
@@ -187,13 +187,15 @@ bool KitchenChitSheet::printing() {
 }
 
 void KitchenChitSheet::print() {
-  launch(ref_.notifier(chitPreviewProvider).print(chit_, lineId_, cartId_), "chit preview print");
+  launch(ref_.notifier(chitPreviewProvider).print(chit_, line_, cartId_), "chit preview print");
 }
 
-CartKitchenChitSheet::CartKitchenChitSheet(CartKitchenChit chit, std::optional<CartId> cartId, QWidget* parent)
+CartKitchenChitSheet::CartKitchenChitSheet(CartKitchenChit chit, std::optional<CartId> cartId,
+                                           QList<CartLineView> lines, QWidget* parent)
     : PreviewSheet("printing.cart_chit_preview", "printing.cart_chit", new KitchenChitPaper(chit.lines()), parent),
       chit_(std::move(chit)),
-      cartId_(std::move(cartId)) {
+      cartId_(std::move(cartId)),
+      lines_(std::move(lines)) {
   setObjectName(QStringLiteral("cart-kitchen-chit-sheet"));
 }
 
@@ -202,7 +204,7 @@ bool CartKitchenChitSheet::printing() {
 }
 
 void CartKitchenChitSheet::print() {
-  launch(ref_.notifier(cartChitPreviewProvider).print(chit_, cartId_), "cart chit preview print");
+  launch(ref_.notifier(cartChitPreviewProvider).print(chit_, cartId_, lines_), "cart chit preview print");
 }
 
 QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt) {
@@ -222,20 +224,23 @@ QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge>
 }
 
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<CartId> cartId,
-                                   QString lineId) {
+                                   CartLineView line) {
   QCoro::Task<std::optional<bool>> shown = showKavroSheet<bool>(
       context,
-      [chit = std::move(chit), cartId = std::move(cartId), lineId = std::move(lineId)] {
-        return new KitchenChitSheet(chit, cartId, lineId);
+      [chit = std::move(chit), cartId = std::move(cartId), line = std::move(line)] {
+        return new KitchenChitSheet(chit, cartId, line);
       },
       SheetOptions{.size = SheetSize::large});
   co_await std::move(shown);
 }
 
-QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<CartId> cartId) {
+QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<CartId> cartId,
+                                       QList<CartLineView> lines) {
   QCoro::Task<std::optional<bool>> shown = showKavroSheet<bool>(
       context,
-      [chit = std::move(chit), cartId = std::move(cartId)] { return new CartKitchenChitSheet(chit, cartId); },
+      [chit = std::move(chit), cartId = std::move(cartId), lines = std::move(lines)] {
+        return new CartKitchenChitSheet(chit, cartId, lines);
+      },
       SheetOptions{.size = SheetSize::large});
   co_await std::move(shown);
 }

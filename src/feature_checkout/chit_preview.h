@@ -93,7 +93,8 @@ class ReceiptSheet : public PreviewSheet {
 
 class KitchenChitSheet : public PreviewSheet {
  public:
-  KitchenChitSheet(CartLineChit chit, std::optional<CartId> cartId, QString lineId, QWidget* parent = nullptr);
+  // `line` as the chit was built from it.
+  KitchenChitSheet(CartLineChit chit, std::optional<CartId> cartId, CartLineView line, QWidget* parent = nullptr);
 
  protected:
   bool printing() override;
@@ -102,12 +103,14 @@ class KitchenChitSheet : public PreviewSheet {
  private:
   CartLineChit chit_;
   std::optional<CartId> cartId_;
-  QString lineId_;
+  CartLineView line_;
 };
 
 class CartKitchenChitSheet : public PreviewSheet {
  public:
-  CartKitchenChitSheet(CartKitchenChit chit, std::optional<CartId> cartId, QWidget* parent = nullptr);
+  // `lines`: the cart's lines as the chit was built from them.
+  CartKitchenChitSheet(CartKitchenChit chit, std::optional<CartId> cartId, QList<CartLineView> lines,
+                       QWidget* parent = nullptr);
 
  protected:
   bool printing() override;
@@ -116,6 +119,7 @@ class CartKitchenChitSheet : public PreviewSheet {
  private:
   CartKitchenChit chit_;
   std::optional<CartId> cartId_;
+  QList<CartLineView> lines_;
 };
 
 // Open the previews in a large sheet; complete when the sheet has closed.
@@ -124,7 +128,8 @@ QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt);
 // nothing opens once `context` is gone.
 QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, OrderId orderId);
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<CartId> cartId,
-                                   QString lineId);
-QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<CartId> cartId);
+                                   CartLineView line);
+QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<CartId> cartId,
+                                       QList<CartLineView> lines);
 
 }  // namespace kavro

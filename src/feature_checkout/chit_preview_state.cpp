@@ -5,6 +5,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/kitchen_ahead.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -17,18 +18,21 @@ NotifierProvider<ChitPreviewNotifier> chitPreviewProvider(Lifetime::autoDispose)
 NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider(Lifetime::autoDispose);
 NotifierProvider<ReceiptPreviewNotifier> receiptPreviewProvider(Lifetime::autoDispose);
 
-QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear) {
+QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear, std::optional<CartId> cartId, QList<CartLineView> lines) {
   if (state().printing) co_return;
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
   const QPointer<AppToastNotifier> toasts = &ref().notifier(appToastProvider);
   const ClearingReport report = reportTo(ref().notifier(connectivityRefreshProvider));
+  KitchenAheadNotifier& ahead = ref().notifier(kitchenAheadProvider);
+  const AliveToken aheadAlive = ahead.alive();
   setState({.printing = true});
   // Built before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
   QCoro::Task<PrintResult> printing = print(core, printer);
   const PrintResult result = co_await std::move(printing);
   if (result.state == PrintState::printed) {
+    if (aheadAlive) ahead.printed(cartId, lines);
     QCoro::Task<> clearing = clearAfterChit(clear(core), report);
     co_await std::move(clearing);
   }
@@ -80,14 +84,16 @@ QCoro::Task<> ReceiptPreviewNotifier::print(ReceiptView receipt) {
   setState(idle);
 }
 
-QCoro::Task<> ChitPreviewNotifier::print(CartLineChit chit, QString lineId, std::optional<CartId> cartId) {
+QCoro::Task<> ChitPreviewNotifier::print(CartLineChit chit, CartLineView line, std::optional<CartId> cartId) {
   return run([chit](auto core, auto printer) { return printCartLineChit(core, printer, chit); },
-             [cartId, lineId](auto core) { return core->cartClearLineKitchenNote(cartId, lineId); });
+             [cartId, lineId = line.lineKey()](auto core) { return core->cartClearLineKitchenNote(cartId, lineId); },
+             cartId, {line});
 }
 
-QCoro::Task<> CartChitPreviewNotifier::print(CartKitchenChit chit, std::optional<CartId> cartId) {
+QCoro::Task<> CartChitPreviewNotifier::print(CartKitchenChit chit, std::optional<CartId> cartId,
+                                             QList<CartLineView> lines) {
   return run([chit](auto, auto printer) { return printCartKitchenChit(printer, chit); },
-             [cartId](auto core) { return core->cartClearAllKitchenNotes(cartId); });
+             [cartId](auto core) { return core->cartClearAllKitchenNotes(cartId); }, cartId, std::move(lines));
 }
 
 }  // namespace kavro

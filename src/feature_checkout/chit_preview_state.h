@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
 #include "state/provider.h"
@@ -35,20 +36,21 @@ class ChitPrintHolder : public Notifier<ChitPreviewState> {
  protected:
   using Print = std::function<QCoro::Task<PrintResult>(std::shared_ptr<KavroBridge>, std::shared_ptr<PrinterService>)>;
   using Clear = std::function<QCoro::Task<>(std::shared_ptr<KavroBridge>)>;
-  QCoro::Task<> run(Print print, Clear clear);
+  // `lines` went to the kitchen once printed (app_core/kitchen_ahead.h).
+  QCoro::Task<> run(Print print, Clear clear, std::optional<CartId> cartId, QList<CartLineView> lines);
 };
 
 // One line's chit: printed to its own kitchen printer (or the active one), then the line's note cleared.
 class ChitPreviewNotifier : public ChitPrintHolder {
  public:
-  QCoro::Task<> print(CartLineChit chit, QString lineId, std::optional<CartId> cartId);
+  QCoro::Task<> print(CartLineChit chit, CartLineView line, std::optional<CartId> cartId);
 };
 extern NotifierProvider<ChitPreviewNotifier> chitPreviewProvider;
 
 // The whole cart's chit: printed to the active printer, then every kitchen note of the cart cleared.
 class CartChitPreviewNotifier : public ChitPrintHolder {
  public:
-  QCoro::Task<> print(CartKitchenChit chit, std::optional<CartId> cartId);
+  QCoro::Task<> print(CartKitchenChit chit, std::optional<CartId> cartId, QList<CartLineView> lines);
 };
 extern NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider;
 

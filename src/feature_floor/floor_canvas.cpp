@@ -52,6 +52,7 @@ constexpr double kFitLimit = 1.6;
 constexpr double kSmallestEdgePixels = 44;
 constexpr qreal kFrameRadius = 16;
 constexpr qreal kFitInset = 12;
+constexpr qreal kMinPlanZoom = 0.5;
 
 QString positionKey(const FloorTableStateView& t) {
   return QStringLiteral("%1:%2").arg(qint64(std::round(t.x()))).arg(qint64(std::round(t.y())));
@@ -225,11 +226,25 @@ void FloorCanvas::setHeightBounded(bool bounded) {
 }
 
 void FloorCanvas::fit() {
-  controller_->reset();
+  fitted_ = true;
+  controller_->setValue(fitting());
+}
+
+QTransform FloorCanvas::fitting() const {
+  const QSizeF area = layout_.area;
+  if (presentation_ != Presentation::panZoom || area.isEmpty() ||
+      (area.width() <= width() + 0.5 && area.height() <= height() + 0.5))
+    return {};
+  // A plan of small tables is laid out larger than the canvas, so that each table can be tapped once
+  // zoomed in; at its fit it is zoomed out (never under the smallest zoom) so that every table shows.
+  const qreal zoom = std::clamp(std::min(width() / area.width(), height() / area.height()), kMinPlanZoom, 1.0);
+  return QTransform::fromTranslate((width() - area.width() * zoom) / 2, (height() - area.height() * zoom) / 2)
+      .scale(zoom, zoom);
 }
 
 void FloorCanvas::onTransformChanged() {
-  const bool zoomed = !controller_->isIdentity();
+  const bool zoomed = controller_->value() != fitting();
+  fitted_ = !zoomed;
   if (zoomed == zoomed_) return;
   zoomed_ = zoomed;
   place();
@@ -283,6 +298,8 @@ void FloorCanvas::rebuild() {
   glyphs_->setGlyphs(std::move(glyphs));
   glyphs_->update();
   place();
+  // A plan the person has not moved stays at its fit as its tables and room change.
+  if (fitted_ && controller_->value() != fitting()) controller_->setValue(fitting());
 }
 
 void FloorCanvas::place() {
@@ -318,7 +335,7 @@ void FloorCanvas::place() {
   if (panning) {
     panZoom_->setGeometry(full);
     panZoom_->setContentSize(layout_.area);
-    panZoom_->setLimits(next == Presentation::panZoom ? PanZoomLimits{0.5, 2.5, 80} : PanZoomLimits{});
+    panZoom_->setLimits(next == Presentation::panZoom ? PanZoomLimits{kMinPlanZoom, 2.5, 80} : PanZoomLimits{});
   } else if (next == Presentation::scroll) {
     scroll_->setGeometry(full);
     glyphs_->resize(layout_.area.toSize());

@@ -107,10 +107,13 @@ class FloorCanvas : public QWidget {
   const FloorCanvasInputs& inputs() const { return inputs_; }
   void setHeightBounded(bool bounded);
 
+  // Moved away from the view that shows every table.
   bool zoomed() const { return zoomed_; }
   TransformController& transform() const;
-  // Back to the identity.
+  // Back to the view that shows every table: the plan as laid out when it fits the canvas, else zoomed
+  // out about its centre. A plan the person has not moved keeps to it as it changes.
   void fit();
+  QTransform fitting() const;
   Presentation presentation() const { return presentation_; }
   const FloorLayout& layout() const { return layout_; }
   TableGlyphCanvas* glyphs() const { return glyphs_; }
@@ -138,6 +141,7 @@ class FloorCanvas : public QWidget {
   FloorLayout layout_;
   bool bounded_ = true;
   bool zoomed_ = false;
+  bool fitted_ = true;  // the person left the view at its fit (or never moved it)
   Presentation presentation_ = Presentation::plain;
   TransformController* controller_;
   TableGlyphCanvas* glyphs_;

@@ -100,6 +100,15 @@ FloorScreen::FloorScreen(bool teller, QWidget* parent)
   auto* bottom = new QVBoxLayout(headerBottom_);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(12);
+  // On a phone whose title row cannot hold them with their words, the arrivals and waitlist chips
+  // stand in a row of their own under the title.
+  phoneChipsBox_ = new QWidget;
+  auto* chipRow = new QHBoxLayout(phoneChipsBox_);
+  chipRow->setContentsMargins(0, 0, 0, 0);
+  chipRow->setSpacing(8);
+  chipRow->addStretch(1);
+  phoneChipsBox_->hide();
+  bottom->addWidget(phoneChipsBox_);
   phoneSwitchBox_ = new QWidget;
   new QVBoxLayout(phoneSwitchBox_);
   phoneSwitchBox_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -268,8 +277,8 @@ void FloorScreen::rebuildHeader(const FloorState& state) {
   strip_->setVisible(derived.hasTables);
 }
 
-// A narrow phone keeps the whole title: the arrivals and waitlist chips drop their words (glyph and
-// count stay; the word is still read out) when title and chips do not fit in one line.
+// A narrow phone keeps the whole title and the chips their words: when title and chips do not fit in
+// one line, the chips go to a row of their own under it.
 void FloorScreen::fitHeaderChips() {
   const QString arrivals = w(QStringLiteral("tables.arrivals"));
   const QString waitlist = w(QStringLiteral("tables.waitlist"));
@@ -277,19 +286,33 @@ void FloorScreen::fitHeaderChips() {
   waitlistChip_->setLabel(waitlist);
   arrivalsChip_->setAccessibleName(arrivals);
   waitlistChip_->setAccessibleName(waitlist);
-  if (tablet()) return;
-  // The header's title row: the page less its gutters (the content frame keeps them), less a back
-  // tile; the title, then each chip after a gap of 8.
-  const qreal title = TextPainter::measure(w(QStringLiteral("floor.title")), KavroType::h1(), 1e6).size.width();
-  int chips = 0;
-  for (KavroChip* chip : {arrivalsChip_, waitlistChip_})
-    if (chip->isVisibleTo(this)) chips += chip->sizeHint().width() + kHeaderSpec.actionGap;
-  const KavroHeader* header = page_->header();
-  const int back = header && header->hasBackTile() ? kHeaderSpec.backBox + kHeaderSpec.backGap : 0;
-  const int room = width() - 2 * int(gutter(layoutOf(this))) - back;
-  if (title + chips <= room + TextPainter::kCutAllowance) return;
-  arrivalsChip_->setLabel(QString());
-  waitlistChip_->setLabel(QString());
+  bool inTitleRow = true;
+  if (!tablet()) {
+    // The header's title row: the page less its gutters (the content frame keeps them), less a back
+    // tile; the title, then each chip after a gap of 8.
+    const qreal title = TextPainter::measure(w(QStringLiteral("floor.title")), KavroType::h1(), 1e6).size.width();
+    int chips = 0;
+    for (KavroChip* chip : {arrivalsChip_, waitlistChip_})
+      if (!chip->isHidden()) chips += chip->sizeHint().width() + kHeaderSpec.actionGap;
+    const KavroHeader* header = page_->header();
+    const int back = header && header->hasBackTile() ? kHeaderSpec.backBox + kHeaderSpec.backGap : 0;
+    const int room = width() - 2 * int(gutter(layoutOf(this))) - back;
+    inTitleRow = title + chips <= room + TextPainter::kCutAllowance;
+  }
+  auto* row = static_cast<QHBoxLayout*>((inTitleRow ? actions_ : phoneChipsBox_)->layout());
+  bool any = false;
+  for (int i = 0; KavroChip* chip : {arrivalsChip_, waitlistChip_}) {
+    const bool shown = !chip->isHidden();
+    any = any || shown;
+    if (row->indexOf(chip) != i) {
+      if (QLayout* from = chip->parentWidget() ? chip->parentWidget()->layout() : nullptr; from && from != row)
+        from->removeWidget(chip);
+      row->insertWidget(i, chip);
+    }
+    chip->setVisible(shown);
+    ++i;
+  }
+  phoneChipsBox_->setVisible(!inTitleRow && any);
 }
 
 void FloorScreen::rebuildChips() {
@@ -299,8 +322,10 @@ void FloorScreen::rebuildChips() {
     if (derived.counts.value(u) > 0) statuses << u;
   auto* row = static_cast<QHBoxLayout*>(stripRow_->layout());
   // The same chips take new counts and selections in place (a selection fades instead of starting
-  // over); other chips are made again, a tapped one deleted only after its handler returned.
-  if (statuses == stripStatuses_ && derived.choices == stripChoices_) {
+  // over); other chips are made again, a tapped one deleted only after its handler returned. Another
+  // language makes them again too: their words, faces and widths are the new language's.
+  const QString language = ref_.read(localeProvider).code;
+  if (statuses == stripStatuses_ && derived.choices == stripChoices_ && language == stripLanguage_) {
     for (const SectionChoice& choice : derived.choices)
       if (auto* chip = stripRow_->findChild<KavroChip*>(QStringLiteral("floor.section.") + choice.id)) {
         chip->setSelected(choice.id == derived.active);
@@ -314,6 +339,7 @@ void FloorScreen::rebuildChips() {
   }
   stripStatuses_ = statuses;
   stripChoices_ = derived.choices;
+  stripLanguage_ = language;
   emptyLayout(row, Emptying::deleteLater);
   const bool sections = derived.choices.size() >= 2;
   if (sections) {

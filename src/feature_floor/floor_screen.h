@@ -101,10 +101,12 @@ class FloorScreen : public QWidget {
   QWidget* switchBox_ = nullptr;
   QWidget* headerBottom_ = nullptr;
   QWidget* phoneSwitchBox_ = nullptr;
+  QWidget* phoneChipsBox_ = nullptr;
   QWidget* strip_ = nullptr;
   QWidget* stripRow_ = nullptr;
   QList<FloorUrgency> stripStatuses_;
   QList<SectionChoice> stripChoices_;
+  QString stripLanguage_;
   FloorPageBody* body_ = nullptr;
   EmptyState* noLayout_ = nullptr;
   EmptyState* emptySection_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/kitchen_ahead.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -38,6 +39,7 @@ struct KitchenScope {
   AliveToken cartAlive;
   AliveToken tickAlive;
   ClearingReport report;
+  QList<CartLineView> lines;  // the cart's lines as its chit is asked for
 
   KitchenScope(WidgetRef& ref, const CartPlace& place)
       : core(ref.read(bridgeProvider)),
@@ -47,7 +49,8 @@ struct KitchenScope {
         cart(&ref.notifier(cartProvider(place))),
         cartAlive(cart->alive()),
         tickAlive(notesTick->alive()),
-        report(reportTo(ref.notifier(connectivityRefreshProvider))) {}
+        report(reportTo(ref.notifier(connectivityRefreshProvider))),
+        lines(cart->state().lines) {}
 
   // The cached kitchen notes are read again and the cart too.
   QCoro::Task<> notesMayHaveGone() {
@@ -64,10 +67,13 @@ QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, CartPlac
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   const QPointer<QWidget> where(context);
   KitchenScope scope(ref, place);
+  KitchenAheadNotifier& ahead = ref.notifier(kitchenAheadProvider);
+  const AliveToken aheadAlive = ahead.alive();
   QCoro::Task<PrintResult> printing =
       printWholeCartChit(scope.core, scope.printer, place.cart(), std::move(tableLabel), std::move(ticketRef), scope.report);
   const PrintResult result = co_await std::move(printing);
   if (result.state == PrintState::printed) {
+    if (aheadAlive) ahead.printed(place.cart(), scope.lines);
     QCoro::Task<> after = scope.notesMayHaveGone();
     co_await std::move(after);
   }
@@ -88,7 +94,7 @@ QCoro::Task<> previewWholeCartKitchenChit(QWidget* context, WidgetRef& ref, Cart
     co_return;
   }
   if (!where) co_return;
-  QCoro::Task<> sheet = showCartKitchenChitSheet(where, *chit, place.cart());
+  QCoro::Task<> sheet = showCartKitchenChitSheet(where, *chit, place.cart(), scope.lines);
   co_await std::move(sheet);
   QCoro::Task<> after = scope.notesMayHaveGone();
   co_await std::move(after);
@@ -110,7 +116,7 @@ QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line
     co_return;
   }
   if (!where) co_return;
-  QCoro::Task<> sheet = showKitchenChitSheet(where, *chit, place.cart(), line.lineKey());
+  QCoro::Task<> sheet = showKitchenChitSheet(where, *chit, place.cart(), line);
   co_await std::move(sheet);
 }
 

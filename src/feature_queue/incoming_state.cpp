@@ -88,6 +88,14 @@ void IncomingNotifier::setSegment(QueueSegment segment) {
   setState(state().with({.segment = segment, .error = std::nullopt}));
 }
 
+void IncomingNotifier::showOrder(QString orderId) {
+  setState(state().with({.segment = QueueSegment::online, .error = std::nullopt, .shownOrderId = std::move(orderId)}));
+}
+
+void IncomingNotifier::orderShown(const QString& orderId) {
+  if (state().shownOrderId == orderId) setState(state().with({.shownOrderId = std::optional<QString>()}));
+}
+
 QCoro::Task<> IncomingNotifier::reload() {
   co_await whenAll(loadDeliveryOrders(), loadOpenTickets(), loadFloorLabels());
 }

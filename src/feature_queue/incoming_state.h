@@ -46,6 +46,9 @@ struct IncomingState {
   QList<TicketView> openTickets;
   QHash<TableId, QString> tableLabels;
   bool hasFloor = false;
+  // The online order a person asked to see (an alert's View): the online segment brings it before
+  // them once it has it, then forgets it.
+  std::optional<QString> shownOrderId;
 
   // "open" and "ready" tickets, ready ones first, then oldest first; ties keep the core's order.
   QList<TicketView> settleableTickets() const;
@@ -70,6 +73,9 @@ class IncomingNotifier : public Notifier<IncomingState> {
   // Sets the segment when one is given, clears the error and starts the three loads.
   void enter(std::optional<QueueSegment> segment);
   void setSegment(QueueSegment segment);
+  // The online segment, showing the order of that id; `orderShown` once it did.
+  void showOrder(QString orderId);
+  void orderShown(const QString& orderId);
   QCoro::Task<> reload();
   QCoro::Task<> loadDeliveryOrders();
   QCoro::Task<> loadOpenTickets();

@@ -302,6 +302,7 @@ void OnlineSegment::rebuild() {
   staleNotice_->setVisible(s.onlineStale);
   staleNotice_->setText(trKey(*core, QStringLiteral("queue.offline_notice")));
   const QList<DeliveryOrderView> rows = onlineRows(s.deliveryOrders);
+  if (s.shownOrderId) bringShownOrder(rows, *s.shownOrderId);
   const bool showsError = s.error && (!rows.isEmpty() || s.onlineStale);
   errorNotice_->setVisible(showsError);
   if (showsError) errorNotice_->setText(s.error->of(*core));
@@ -416,6 +417,22 @@ void OnlineSegment::rebuild() {
                                }});
   if (auto* sheet = card->findChild<DeliveryDetailsSheet*>()) sheet->setOrder(order);
   if (auto* footer = card->findChild<OnlinePaneFooter*>()) footer->setOrder(order);
+}
+
+void OnlineSegment::bringShownOrder(const QList<DeliveryOrderView>& rows, const QString& orderId) {
+  const auto it = std::find_if(rows.begin(), rows.end(), [&](const DeliveryOrderView& o) { return o.id() == orderId; });
+  // Not read yet: the read its alert started brings it.
+  if (it == rows.end() || bringing_ == orderId || !isVisible() || width() <= 0) return;
+  selectedId_ = orderId;
+  bringing_ = orderId;
+  // Beside the list the pane shows it; on a phone its details open (only once the segment has its
+  // width: a tablet's first narrow pass must not open a sheet its pane replaces).
+  clock().microtask([this, alive = ref_.alive(), order = *it] {
+    if (!alive) return;
+    bringing_.reset();
+    ref_.notifier(incomingProvider).orderShown(order.id());
+    if (!split_ && isPhone(this)) launch(view(order), "online order details");
+  });
 }
 
 QWidget* OnlineSegment::primaryFor(QWidget* parent, const DeliveryOrderView& order) {

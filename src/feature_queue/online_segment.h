@@ -114,6 +114,7 @@ class OnlineSegment : public QWidget {
 
  private:
   void rebuild();
+  void bringShownOrder(const QList<DeliveryOrderView>& rows, const QString& orderId);
   QWidget* primaryFor(QWidget* parent, const DeliveryOrderView& order);
   QCoro::Task<> charge(DeliveryOrderView order);
   QCoro::Task<> view(DeliveryOrderView order);
@@ -122,6 +123,7 @@ class OnlineSegment : public QWidget {
   bool charging_ = false;
   std::optional<QString> selectedId_;
   std::optional<QString> shownId_;  // the order in the pane
+  std::optional<QString> bringing_;  // the order an alert asked for, while it is brought
   bool split_ = false;
   QWidget* column_ = nullptr;
   NoticeBanner* staleNotice_ = nullptr;

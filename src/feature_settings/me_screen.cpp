@@ -1,5 +1,6 @@
 #include "feature_settings/me_screen.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -35,6 +36,7 @@
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_section.h"
 #include "feature_settings/sync_state.h"
+#include "records/stamp.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
@@ -49,6 +51,17 @@ QString meBillTitle(const TicketView& ticket) {
   return ticket.id().wire();
 }
 
+bool openedToday(const TicketView& ticket, WallTime now) {
+  const std::optional<WallTime> opened = parseStamp(ticket.openedAt());
+  const auto day = [](WallTime at) {
+    return QDateTime::fromMSecsSinceEpoch(
+               std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count())
+        .toLocalTime()
+        .date();
+  };
+  return opened && day(*opened) == day(now);
+}
+
 QString meBillSubtitle(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& tableLabel) {
   qint32 round = 0;
   for (const TicketLineView& line : ticket.lines()) round = std::max(round, line.round());
@@ -56,7 +69,14 @@ QString meBillSubtitle(KavroBridge& core, const TicketView& ticket, const std::o
   if (tableLabel && !tableLabel->trimmed().isEmpty())
     parts << trKey(core, QStringLiteral("order.table")) + QLatin1Char(' ') + bidi::isolate(tableLabel->trimmed());
   if (round > 0) parts << trKey(core, QStringLiteral("tables.round")) + QLatin1Char(' ') + bidi::ltr(QString::number(round));
-  const QString stamp = readOr(ticket.openedAt(), [&] { return core.formatStamp(ticket.openedAt()); }, "bill stamp");
+  // A bill opened today says only its time: with the date a phone's row cuts it.
+  const QString stamp = readOr(
+      ticket.openedAt(),
+      [&] {
+        return openedToday(ticket, clock().wallNow()) ? core.formatTime(ticket.openedAt(), TimeStyle::time)
+                                                      : core.formatStamp(ticket.openedAt());
+      },
+      "bill stamp");
   parts << bidi::isolate(stamp);
   return parts.join(QStringLiteral(" · "));
 }
@@ -76,7 +96,9 @@ MeScreen::MeScreen(QWidget* parent)
     scaffold_ = new KavroPageScaffold(
         buildBody(), {.contentWidth = KavroContentWidth::reading, .frameBody = true, .title = QString()});
     layout()->addWidget(scaffold_);
-    ref_.listen(ticketTickProvider, [this](const qint64&) { launch(ref_.notifier(meBillsProvider).load(), "my bills"); });
+    // A move or a swap seats a bill at another table: the floor's changes read the bills again too.
+    for (const TickProvider* tick : {&ticketTickProvider, &floorTickProvider})
+      ref_.listen(*tick, [this](const qint64&) { launch(ref_.notifier(meBillsProvider).load(), "my bills"); });
     clock().postFrame([this, alive = ref_.alive()] {
       if (!alive) return;
       launch(ref_.notifier(settingsProvider).load(), "settings load");

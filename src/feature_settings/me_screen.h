@@ -15,6 +15,7 @@
 #include "core_bridge/generated/api/tickets.h"
 #include "design_system/status_value.h"
 #include "feature_settings/me_state.h"
+#include "toolkit/clock.h"
 #include "feature_settings/page_pieces.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
@@ -36,6 +37,8 @@ class SyncFigure;
 QString meBillTitle(const TicketView& ticket);
 // The table the bill is on (its label on the floor), the round (when past the first) and the opening
 // stamp.
+// Whether the bill was opened on the day of `now` (the device's day).
+bool openedToday(const TicketView& ticket, WallTime now);
 QString meBillSubtitle(KavroBridge& core, const TicketView& ticket,
                        const std::optional<QString>& tableLabel = std::nullopt);
 // Ready wins over waiting to sync; otherwise no pill.

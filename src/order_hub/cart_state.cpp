@@ -3,8 +3,10 @@
 
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/kitchen_ahead.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "order_hub/cart_notes.h"
@@ -124,6 +126,7 @@ void CartNotifier::show(const CartShown& shown) {
                              .loaded = state().loaded || shown.loaded,
                              .dealSuggestions = shown.suggestions,
                              .appliedDeals = shown.appliedDeals}));
+  ref().notifier(kitchenAheadProvider).keepOnly(place_.cart(), shown.lines);
   if (orderChanged) {
     ref().notifier(cartNotesReadTickProvider).bump();
     ref().notifier(cartKitchenNotesReadTickProvider).bump();
@@ -422,12 +425,19 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   const AliveToken tablesAlive = tables.alive();
   const std::optional<QString> tableLabel = cartTableLabel(tables.state(), cart);
   // The round as it is now: lines added while the fire runs go with the next one.
-  const QList<CartLineView> round = cart.lines;
+  // Lines whose chits the kitchen already has go on the bill, not again on paper.
+  QList<CartLineView> round = ref().notifier(kitchenAheadProvider).stillToSend(place_.cart(), cart.lines);
+  const floor::FireTicketArgs args = floor::fireTicketArgs(place_, cart.meta, tables.coversOn(place_), std::nullopt);
   setState(state().with({.isBusy = true}));
   bool fired = false;
   try {
+    // The order's kitchen note leaves with this round (the core empties the cart as it fires), so its
+    // chits carry it. Unread, the round still goes: the kitchen's board has the note from the core.
+    QCoro::Task<std::optional<QString>> reading = awaitOr(
+        std::optional<QString>(), [&] { return core->cartKitchenNote(place_.cart()); }, "order kitchen note");
+    round = cart::withOrderKitchenNote(round, co_await std::move(reading));
+    if (!alive) co_return false;
     if (!ticket) {
-      const floor::FireTicketArgs args = floor::fireTicketArgs(place_, cart.meta, tables.coversOn(place_), std::nullopt);
       QCoro::Task<TicketFiredView> firing =
           core->fireTicket(args.tableId, args.guestName, std::nullopt, args.covers, args.bookingId, args.customerId);
       const TicketFiredView result = co_await std::move(firing);

@@ -5,6 +5,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/kitchen_ahead.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "app_core/shell_state.h"
@@ -52,8 +53,10 @@ QCoro::Task<> KitchenNotifier::printLine(LineChit kind, CartLineView line, CartP
   if (!alive) co_return;
   sayChitPrint(toasts, *core, result,
                kind == LineChit::kitchen ? QStringLiteral("printing.chit_sent") : QStringLiteral("printing.recipe_sent"));
-  // A printed kitchen chit took the line's kitchen note with it: the line shows it no more.
+  // A printed kitchen chit took the line, and its kitchen note, to the kitchen: the round will not send
+  // it again, and the line shows its note no more.
   if (kind == LineChit::kitchen && result.state == PrintState::printed) {
+    ref().notifier(kitchenAheadProvider).printed(place.cart(), {line});
     QCoro::Task<> loading = ref().notifier(orderProvider).cartOf(place).load();
     co_await std::move(loading);
   }

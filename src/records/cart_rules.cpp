@@ -104,4 +104,16 @@ QList<TicketRound> groupRounds(const QList<TicketLineView>& lines) {
   return rounds;
 }
 
+QList<CartLineView> withOrderKitchenNote(const QList<CartLineView>& lines, const std::optional<QString>& note) {
+  const QString order = note.value_or(QString()).trimmed();
+  if (order.isEmpty()) return lines;
+  QList<CartLineView> out;
+  out.reserve(lines.size());
+  for (const CartLineView& line : lines) {
+    const QString own = line.kitchenNote().value_or(QString()).trimmed();
+    out << line.withKitchenNote(own.isEmpty() ? order : order + QStringLiteral(" · ") + own);
+  }
+  return out;
+}
+
 }  // namespace kavro::cart

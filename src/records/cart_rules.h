@@ -45,6 +45,10 @@ QString partExtrasText(const CartPartView& part);
 // The sum of the quantities of the lines of one menu item (the tile's count).
 qint64 itemQuantity(const QList<CartLineView>& lines, const QString& itemId);
 
+// The lines of a round as its chits carry them: the order's kitchen note (trimmed, when it says
+// something) before each line's own, joined with " · ", so each chit the kitchen reads has it.
+QList<CartLineView> withOrderKitchenNote(const QList<CartLineView>& lines, const std::optional<QString>& note);
+
 // A ticket line's details: its variant, then its modifiers, joined with " · ".
 QString ticketLineDetailText(const TicketLineView& line);
 

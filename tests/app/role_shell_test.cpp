@@ -12,6 +12,8 @@
 
 #include "app/role_shell.h"
 #include "app/role_shell_rig.h"
+#include "app_core/app_toast.h"
+#include "app/shell_chrome.h"
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
@@ -469,6 +471,42 @@ TEST(RoleShell, TheBoundQueueLoadsForATellerBadgesTheQueueTabAndOpensOnlineFromA
   rig.frames();
   EXPECT_EQ(rig.shell->currentTab(), queue);
   EXPECT_EQ(rig.container.read(incomingProvider).segment, QueueSegment::online);
+
+  // The alert names its order: the queue is asked to bring that one (not the first row) before the teller.
+  rig.shell->select(sell);
+  rig.shell->chrome()->viewIncoming(QStringLiteral("delivery:d3"));
+  rig.frames();
+  EXPECT_EQ(rig.shell->currentTab(), queue);
+  EXPECT_EQ(rig.container.read(incomingProvider).segment, QueueSegment::online);
+  EXPECT_EQ(rig.container.read(incomingProvider).shownOrderId, std::optional<QString>(QStringLiteral("d3")));
+}
+
+// A waiter has no queue: the View of an online order's alert says where it is taken, and stays put.
+TEST(RoleShell, AWaitersViewOfAnOnlineOrderSaysWhereItIsTaken) {
+  ShellRig rig;
+  rig.teller = false;
+  rig.mount();
+  rig.setFacts({.hasFloor = true});
+  rig.shell->select(me);
+  rig.shell->chrome()->viewIncoming(QStringLiteral("delivery:d1"));
+  rig.frames();
+  EXPECT_EQ(rig.shell->currentTab(), me);
+  const std::optional<ToastData> toast = rig.container.read(appToastProvider);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->message, QStringLiteral("Online orders are taken at the counter."));
+
+  // Any other alert opens the open bills, as before.
+  rig.shell->chrome()->viewIncoming(QStringLiteral("ticket:t1"));
+  rig.frames();
+  EXPECT_EQ(rig.shell->currentTab(), bills);
+}
+
+TEST(RoleShellRules, AnAlertsTagNamesAnOnlineOrderOnlyWithItsId) {
+  EXPECT_EQ(onlineOrderOfTag(QStringLiteral("delivery:d-7")), std::optional<QString>(QStringLiteral("d-7")));
+  for (const std::optional<QString>& tag :
+       {std::optional<QString>(), std::optional<QString>(QStringLiteral("delivery:")),
+        std::optional<QString>(QStringLiteral("ticket:t1")), std::optional<QString>(QStringLiteral("d-7"))})
+    EXPECT_EQ(onlineOrderOfTag(tag), std::nullopt) << tag.value_or(QStringLiteral("(none)")).toStdString();
 }
 
 // ---- screens -----------------------------------------------------------------------------------------

@@ -258,17 +258,15 @@ TEST(ListRowGallery, RowsAndSummaryLines) {
     clock.advance(Millis{16});
     const test::Shown shown =
         test::Shown::render(&page, QStringLiteral("list_rows_%1").arg(QLatin1StringView(look.name)));
-    // Every row and line reads whole but the long caption, which is cut as it should be.
+    // Every row and line reads whole, the long caption on a second line of its row.
     EXPECT_TRUE(shown.whole({say(ar, "Downtown branch", "فرع وسط البلد"), say(ar, "Cash in", "إيداع نقدي"),
                              say(ar, "Paid out to supplier", "دفع للمورد"), say(ar, "Table 12", "طاولة 12"),
                              say(ar, "Open", "مفتوح"), say(ar, "Reprint", "إعادة طباعة"),
                              say(ar, "Dine in", "تناول في المطعم"), say(ar, "Subtotal", "المجموع الفرعي"),
-                             say(ar, "Total", "الإجمالي")}))
+                             say(ar, "Total", "الإجمالي"),
+                             say(ar, "Delivery with a very long caption that is cut",
+                                 "توصيل مع وصف طويل جداً يتم قصه في النهاية")}))
         << look.name;
-    const QString longCaption = say(ar, "Delivery with a very", "توصيل مع وصف");
-    EXPECT_TRUE(std::any_of(shown.texts().begin(), shown.texts().end(), [&](const test::ShownText& t) {
-      return t.text.startsWith(longCaption) && t.cut && t.inSight;
-    })) << shown.describe().toStdString();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "design_system/control_row.h"
 #include "design_system/amount_field.h"
 #include "e2e/shift_rig.h"
+#include "feature_queue/kds_board.h"
 #include "test_support/printer_bytes.h"
 
 namespace kavro {
@@ -74,6 +75,72 @@ class ShiftFloor : public test::ShiftRig {
   }
   static QStringList kitchenLines(QWidget* board) { return readAloud(board, QStringLiteral("line.")); }
 
+  // From the floor list: the table's order opened (seated first when it is free), the tiles tapped,
+  // the order's kitchen note written when one is given, and the round sent. The chits it printed.
+  QStringList sendRound(const QString& tableId, const QStringList& tiles, const QString& kitchenNote = {}) {
+    kitchen.jobs();
+    const auto fail = [&](const char* what) {
+      ADD_FAILURE() << what << " at " << tableId.toStdString();
+      return QStringList();
+    };
+    if (!tapOn(QStringLiteral("floor.row.") + tableId)) return fail("no floor row");
+    if (!tapOn("floor.seat_and_order", 60) && !tapOn("floor.action.addRound", 60)) return fail("no order action");
+    if (shown("screen.table_order") == nullptr) return fail("no table order");
+    for (const QString& tile : tiles)
+      if (!tapOn(QStringLiteral("sell-tile.") + tile)) return fail("no tile");
+    if (!kitchenNote.isEmpty()) {
+      if (!tapOn("cart-kitchen-note", 60)) return fail("no kitchen note tile");
+      auto* field = shown<KavroField>("note.field");
+      if (field == nullptr || !typeInto(field->input(), kitchenNote) || !tapOn("note.save", 60))
+        return fail("no note editor");
+      const QString said = textsIn("cart-note-kitchen-text");
+      if (!said.contains(kitchenNote)) ADD_FAILURE() << "the cart shows " << said.toStdString();
+    }
+    if (!tapOn("cart-fire", 90)) return fail("no send");
+    settle(30);
+    QStringList chits;
+    for (const QByteArray& job : kitchen.jobs()) chits << printed(job);
+    return chits;
+  }
+
+  // Each card of the kitchen board: its heading, round and texts, then each line as it is shown.
+  QStringList boardCards() const {
+    QStringList cards;
+    QWidget* board = shown("kds-board");
+    if (board == nullptr) return cards;
+    for (QWidget* card : board->findChildren<QWidget*>()) {
+      if (!card->isVisible() || !card->objectName().startsWith(QLatin1String("kds-card-"))) continue;
+      QStringList lines;
+      for (const KdsLineRow* line : card->findChildren<KdsLineRow*>()) lines << line->shownTexts().join(QStringLiteral(" / "));
+      cards << textsIn(card->findChild<QWidget*>(QStringLiteral("kds.header"))) + QStringLiteral(" :: ") +
+                   lines.join(QStringLiteral(" ; "));
+    }
+    return cards;
+  }
+
+  // The waiter's own bills on the Me tab, each as a screen reader says it: name, then what the row shows.
+  QStringList myBills(const char* screenName) {
+    if (!tapLabelled(shown("kavro.rail"), QStringLiteral("Me"), 60)) ADD_FAILURE() << "no Me tab";
+    settle(30);
+    screen(screenName);
+    QStringList bills;
+    QWidget* me = shown("screen.me");
+    if (me == nullptr) return bills;
+    for (QWidget* row : me->findChildren<QWidget*>())
+      if (row->isVisible() && row->objectName().startsWith(QLatin1String("me.bill.")))
+        bills << seen(row->accessibleName() + QStringLiteral(", ") + row->accessibleDescription());
+    return bills;
+  }
+
+  // Moves the party at `from` to `to` from the floor list; a seated `to` is a swap, confirmed.
+  void moveParty(const QString& from, const QString& to) {
+    ASSERT_TRUE(tapOn(QStringLiteral("floor.row.") + from));
+    ASSERT_TRUE(tapOn("floor.action.move", 60));
+    ASSERT_TRUE(tapOn(QStringLiteral("floor.row.") + to, 60));
+    if (shown("modal-primary") != nullptr) ASSERT_TRUE(tapOn("modal-primary", 90));
+    settle(60);
+  }
+
   LoopbackPrinter kitchen;
 };
 
@@ -114,13 +181,7 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
       << spokenIn(shown("floor.inspector")).toStdString();
 
   // The waiter's own page lists the bill with its table.
-  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Me"), 60));
-  settle(30);
-  screen("4_me");
-  QStringList bills;
-  for (QWidget* row : shown("screen.me")->findChildren<QWidget*>())
-    if (row->isVisible() && row->objectName().startsWith(QLatin1String("me.bill.")))
-      bills << seen(row->accessibleName() + QStringLiteral(", ") + row->accessibleDescription());
+  const QStringList bills = myBills("4_me");
   ASSERT_EQ(bills.size(), 1);
   EXPECT_TRUE(bills.first().contains(QStringLiteral(", Table T1 · Round 1 · "))) << bills.first().toStdString();
 
@@ -180,6 +241,122 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   screen("4_cleared");
   EXPECT_EQ(said("floor.row.tb-1"), QStringLiteral("T1 · Free"));
   EXPECT_EQ(shown("floor.status.needsClearing"), nullptr);
+}
+
+// The order's kitchen note leaves with the round it was written for: on every chit of that round and on
+// the kitchen's card, and not again with the next round.
+TEST_F(ShiftFloor, AnOrdersKitchenNoteGoesToTheKitchenWithItsRound) {
+  ASSERT_NO_FATAL_FAILURE(waiterOnTheFloor());
+  const QString allergy = QStringLiteral("Nut allergy seat 2");
+  const QStringList first =
+      sendRound(QStringLiteral("tb-1"), {QStringLiteral("it-karak"), QStringLiteral("it-croissant")}, allergy);
+  screen("note_first_round");
+  ASSERT_EQ(first.size(), 2) << first.join(QStringLiteral("\n----\n")).toStdString();
+  for (const QString& chit : first) EXPECT_TRUE(chit.contains(allergy)) << chit.toStdString();
+
+  // A second round with a note of its own; the first one went with the first round.
+  const QString gluten = QStringLiteral("Gluten free table");
+  const QStringList second = sendRound(QStringLiteral("tb-1"), {QStringLiteral("it-karak")}, gluten);
+  ASSERT_EQ(second.size(), 1);
+  EXPECT_TRUE(second.first().contains(gluten)) << second.first().toStdString();
+  EXPECT_FALSE(second.first().contains(allergy)) << second.first().toStdString();
+  // A third without a note: nothing is carried over.
+  const QStringList third = sendRound(QStringLiteral("tb-1"), {QStringLiteral("it-croissant")});
+  ASSERT_EQ(third.size(), 1);
+  EXPECT_FALSE(third.first().contains(gluten) || third.first().contains(allergy)) << third.first().toStdString();
+
+  // The kitchen's board shows each note on its own round's card.
+  ASSERT_NO_FATAL_FAILURE(tellerTakesOver());
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Queue"), 60));
+  ASSERT_TRUE(tapOn("segment.kitchen", 60));
+  screen("note_board");
+  const QStringList cards = boardCards();
+  ASSERT_EQ(cards.size(), 3) << cards.join(QStringLiteral("\n")).toStdString();
+  EXPECT_TRUE(cards[0].startsWith(QStringLiteral("T1 | R1"))) << cards[0].toStdString();
+  EXPECT_TRUE(cards[0].contains(allergy)) << cards[0].toStdString();
+  EXPECT_TRUE(cards[1].contains(gluten) && !cards[1].contains(allergy)) << cards[1].toStdString();
+  EXPECT_FALSE(cards[2].contains(gluten) || cards[2].contains(allergy)) << cards[2].toStdString();
+}
+
+// A line's printer glyph sends its chit at once; the round then sends only what the kitchen has not
+// had: the line again only for what was added to it since.
+TEST_F(ShiftFloor, ALinePrintedBeforeItsRoundIsNotSentTwice) {
+  ASSERT_NO_FATAL_FAILURE(waiterOnTheFloor());
+  ASSERT_TRUE(tapOn("floor.row.tb-3"));
+  ASSERT_TRUE(tapOn("floor.seat_and_order", 60));
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-tile.it-croissant", 60));
+  QWidget* tea = nullptr;
+  for (QWidget* w : shown("screen.table_order")->findChildren<QWidget*>())
+    if (w->isVisible() && w->objectName().startsWith(QLatin1String("line-tap-")) && spokenIn(w->parentWidget()).contains(QStringLiteral("Karak")))
+      tea = w;
+  ASSERT_NE(tea, nullptr) << "no tea line";
+  const QString key = tea->objectName().mid(QStringLiteral("line-tap-").size());
+  kitchen.jobs();
+  ASSERT_TRUE(tapOn(QStringLiteral("line-tap-") + key));
+  ASSERT_TRUE(tapOn(QStringLiteral("kitchen-") + key, 90)) << "no printer glyph on the line";
+  screen("line_chit_printed");
+  const QList<QByteArray> early = kitchen.jobs();
+  ASSERT_EQ(early.size(), 1);
+  EXPECT_TRUE(printed(early.first()).contains(QStringLiteral("1x Karak tea"))) << printed(early.first()).toStdString();
+
+  // A second tea on the same line, then the round: the kitchen gets the croissant and one more tea.
+  ASSERT_TRUE(tapOn("sell-tile.it-karak", 60));
+  ASSERT_TRUE(tapOn("cart-fire", 90));
+  settle(30);
+  QStringList round;
+  for (const QByteArray& job : kitchen.jobs()) round << printed(job);
+  const QString paper = round.join(QStringLiteral("\n----\n"));
+  ASSERT_EQ(round.size(), 2) << paper.toStdString();
+  EXPECT_TRUE(paper.contains(QStringLiteral("1x Karak tea"))) << paper.toStdString();
+  EXPECT_FALSE(paper.contains(QStringLiteral("2x Karak tea"))) << paper.toStdString();
+  EXPECT_TRUE(paper.contains(QStringLiteral("1x Butter"))) << paper.toStdString();
+}
+
+// A party moved and then swapped is named by the table it sits at now, wherever its table is named:
+// the kitchen's cards, the chits of its next round, the waiter's own bills and the bills tab.
+TEST_F(ShiftFloor, AMovedAndSwappedPartyIsNamedByItsTableNow) {
+  ASSERT_NO_FATAL_FAILURE(waiterOnTheFloor());
+  // The party at T4 orders tea; the one at B1 a croissant.
+  ASSERT_FALSE(sendRound(QStringLiteral("tb-4"), {QStringLiteral("it-karak")}).isEmpty());
+  ASSERT_FALSE(sendRound(QStringLiteral("tb-11"), {QStringLiteral("it-croissant")}).isEmpty());
+  // T4's party moves to T2, then changes places with B1's.
+  ASSERT_NO_FATAL_FAILURE(moveParty(QStringLiteral("tb-4"), QStringLiteral("tb-2")));
+  ASSERT_NO_FATAL_FAILURE(moveParty(QStringLiteral("tb-2"), QStringLiteral("tb-11")));
+  screen("moved_floor");
+
+  // The tea party, now at B1, orders again: its chit names B1.
+  const QStringList chits = sendRound(QStringLiteral("tb-11"), {QStringLiteral("it-karak")});
+  ASSERT_EQ(chits.size(), 1);
+  EXPECT_TRUE(chits.first().contains(QStringLiteral("Table B1"))) << chits.first().toStdString();
+
+  // The waiter's own bills: tea at B1, the croissant at T2.
+  QStringList bills = myBills("moved_me");
+  bills.sort();
+  ASSERT_EQ(bills.size(), 2) << bills.join(QStringLiteral("\n")).toStdString();
+  const QString billText = bills.join(QStringLiteral("\n"));
+  EXPECT_TRUE(billText.contains(QStringLiteral("Table B1 · Round 2"))) << billText.toStdString();
+  EXPECT_TRUE(billText.contains(QStringLiteral("Table T2 · Round 1"))) << billText.toStdString();
+  EXPECT_FALSE(billText.contains(QStringLiteral("T4"))) << billText.toStdString();
+
+  // The kitchen: the tea's two rounds at B1, the croissant at T2; no card names T4.
+  ASSERT_NO_FATAL_FAILURE(tellerTakesOver());
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Queue"), 60));
+  ASSERT_TRUE(tapOn("segment.kitchen", 60));
+  screen("moved_board");
+  const QStringList cards = boardCards();
+  ASSERT_EQ(cards.size(), 3) << cards.join(QStringLiteral("\n")).toStdString();
+  for (const QString& card : cards) {
+    const bool tea = card.contains(QStringLiteral("Karak"));
+    EXPECT_TRUE(card.startsWith(tea ? QStringLiteral("B1 | ") : QStringLiteral("T2 | "))) << card.toStdString();
+  }
+
+  // The bills tab names them by their tables too.
+  ASSERT_TRUE(tapOn("segment.bills", 60));
+  screen("moved_bills");
+  const QString billsTab = textsIn("bills-segment") + QStringLiteral(" | ") + spokenIn(shown("bills-segment"));
+  EXPECT_TRUE(billsTab.contains(QStringLiteral("B1")) && billsTab.contains(QStringLiteral("T2"))) << billsTab.toStdString();
+  EXPECT_FALSE(billsTab.contains(QStringLiteral("T4"))) << billsTab.toStdString();
 }
 
 // The order's arrival is simcore's own doing as its clock moves; all the rest is the teller's taps.
@@ -297,6 +474,16 @@ TEST_F(FloorLanguage, TheFloorFollowsALanguageChosenWhileItIsOpen) {
   const QString floor = textsIn("floor-screen");
   EXPECT_TRUE(floor.contains(floorWord)) << floor.toStdString();
   EXPECT_FALSE(floor.contains(QStringLiteral("Floor"))) << floor.toStdString();
+  // The strip's chips are laid out for the new language's words and faces: none is narrower than what
+  // it paints (a count would lie over the words or the glyph).
+  int chips = 0;
+  for (QWidget* chip : shown("floor-screen")->findChildren<QWidget*>()) {
+    const QString name = chip->objectName();
+    if (!name.startsWith(QLatin1String("floor.section.")) && !name.startsWith(QLatin1String("floor.status."))) continue;
+    ++chips;
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << name.toStdString();
+  }
+  EXPECT_GT(chips, 0);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ CartLineChit lineChit() {
   return CartLineChit(slip(), chitLines(false), QByteArray("chit"), ChitPrinterTarget({}));
 }
 
+// The line the chits above were built from.
+CartLineView latte() {
+  return CartLineView({.lineKey = QStringLiteral("key-1"), .name = QStringLiteral("Latte"), .qty = 2});
+}
+
 CartKitchenChit cartChit() {
   return CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), chitLines(false));
 }
@@ -108,11 +113,11 @@ class ChitPreview : public ::testing::Test {
 TEST_F(ChitPreview, TwoQuickTapsPrintOnceAndThePrintedLineLosesItsNote) {
   Subscription sheet = container.listen(chitPreviewProvider, [](const ChitPreviewState&) {});
   core->holdSends = true;
-  launch(container.notifier(chitPreviewProvider).print(lineChit(), QStringLiteral("key-1"), CartId(QStringLiteral("tb-4"))),
+  launch(container.notifier(chitPreviewProvider).print(lineChit(), latte(), CartId(QStringLiteral("tb-4"))),
          "first");
   clock.flush();
   EXPECT_TRUE(container.read(chitPreviewProvider).printing);
-  launch(container.notifier(chitPreviewProvider).print(lineChit(), QStringLiteral("key-1"), CartId(QStringLiteral("tb-4"))),
+  launch(container.notifier(chitPreviewProvider).print(lineChit(), latte(), CartId(QStringLiteral("tb-4"))),
          "second");
   core->release.complete();
   clock.flush();
@@ -125,7 +130,7 @@ TEST_F(ChitPreview, TwoQuickTapsPrintOnceAndThePrintedLineLosesItsNote) {
 TEST_F(ChitPreview, AFailedPrintClearsNoNote) {
   Subscription sheet = container.listen(cartChitPreviewProvider, [](const ChitPreviewState&) {});
   core->refuseSends = true;
-  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), std::nullopt), "print");
+  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), std::nullopt, {latte()}), "print");
   clock.flush();
   EXPECT_EQ(core->sent, QStringList{"cart"});
   EXPECT_TRUE(core->cleared.isEmpty());
@@ -135,7 +140,7 @@ TEST_F(ChitPreview, AFailedPrintClearsNoNote) {
 
 TEST_F(ChitPreview, APrintedCartChitClearsEveryNoteAndAFailedClearingStillTellsItSent) {
   Subscription sheet = container.listen(cartChitPreviewProvider, [](const ChitPreviewState&) {});
-  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2"))), "print");
+  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2")), {latte()}), "print");
   clock.flush();
   EXPECT_EQ(core->cleared, QStringList{"all tb-2"});
   EXPECT_EQ(toast(), QStringLiteral("<printing.chit_sent>"));
@@ -143,7 +148,7 @@ TEST_F(ChitPreview, APrintedCartChitClearsEveryNoteAndAFailedClearingStillTellsI
   // The chit went out; the notes stay in the cart and the sheet is free again.
   core->refuseClearing = true;
   container.notifier(appToastProvider).dismiss(container.read(appToastProvider)->id);
-  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2"))), "again");
+  launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2")), {latte()}), "again");
   clock.flush();
   EXPECT_EQ(core->cleared, (QStringList{"all tb-2", "all tb-2"}));
   EXPECT_FALSE(container.read(cartChitPreviewProvider).printing);
@@ -153,7 +158,7 @@ TEST_F(ChitPreview, APrintedCartChitClearsEveryNoteAndAFailedClearingStillTellsI
 TEST_F(ChitPreview, ASheetClosedWhileItPrintsStillTellsTheOutcome) {
   std::optional<Subscription> sheet = container.listen(chitPreviewProvider, [](const ChitPreviewState&) {});
   core->holdSends = true;
-  launch(container.notifier(chitPreviewProvider).print(lineChit(), QStringLiteral("key-1"), std::nullopt), "print");
+  launch(container.notifier(chitPreviewProvider).print(lineChit(), latte(), std::nullopt), "print");
   clock.flush();
   sheet.reset();  // the sheet closes: its holder goes
   clock.flush();
@@ -169,7 +174,7 @@ TEST_F(ChitPreview, ASheetClosedWhileItPrintsStillTellsTheOutcome) {
 TEST_F(ChitPreview, ThePrintButtonIsBusyWhileThePrintRuns) {
   QWidget host;
   provideContainer(&host, container);
-  auto* sheet = new KitchenChitSheet(lineChit(), CartId(QStringLiteral("tb-4")), QStringLiteral("key-1"), &host);
+  auto* sheet = new KitchenChitSheet(lineChit(), CartId(QStringLiteral("tb-4")), latte(), &host);
   host.resize(420, 640);
   sheet->resize(420, 640);
   host.show();
@@ -224,10 +229,10 @@ TEST(ChitPreviewGallery, LineAndCartChitPreviews) {
         QWidget* sheet =
             wholeCart ? static_cast<QWidget*>(new CartKitchenChitSheet(
                             CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), chitLines(ar)),
-                            std::nullopt, &page))
+                            std::nullopt, QList<CartLineView>{latte()}, &page))
                       : new KitchenChitSheet(
                             CartLineChit(slip(), chitLines(ar), QByteArray("chit"), ChitPrinterTarget({})),
-                            std::nullopt, QStringLiteral("key-1"), &page);
+                            std::nullopt, latte(), &page);
         sheet->setGeometry(page.rect());
         page.show();
         clock.advance(Millis{300});

@@ -244,6 +244,41 @@ TEST_F(FloorCanvasTest, FitRoomButtonComesWithAZoomAndGoesWithItsPress) {
   EXPECT_EQ(fit->geometry().left(), 12);
 }
 
+// Small tables are laid out larger than the room; at its fit, at first and after a zoom, every table
+// shows, in either direction.
+TEST_F(FloorCanvasTest, AtItsFitAPlanWiderThanTheRoomShowsEveryTable) {
+  FloorCanvasInputs in = inputs(true);
+  in.tables = {at("a", 0, 0, 30, 30).view(), at("b", 300, 40, 30, 30).view(), at("far", 600, 340, 30, 30).view()};
+  canvas->setInputs(in);
+  window.show();
+  ASSERT_EQ(canvas->presentation(), FloorCanvas::Presentation::panZoom);
+  ASSERT_GT(canvas->layout().area.width(), canvas->width()) << "the plan must overflow for this case";
+  auto* fit = canvas->findChild<KavroButton*>(QStringLiteral("floor.fit_room"));
+  const auto everyTableShows = [&] {
+    for (const char* id : {"a", "b", "far"})
+      if (!canvas->rect().contains(canvas->glyphs()->screenRectOf(QString::fromLatin1(id)))) return false;
+    return true;
+  };
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    window.setLayoutDirection(direction);
+    canvas->fit();
+    EXPECT_TRUE(everyTableShows()) << direction;
+    EXPECT_FALSE(canvas->zoomed());
+    EXPECT_FALSE(fit->isVisible());
+    canvas->panZoom()->zoomBy(2, QPointF(0, 0));
+    EXPECT_FALSE(everyTableShows());
+    ASSERT_TRUE(fit->isVisible());
+    QTest::mouseClick(fit, Qt::LeftButton);
+    clock.advance(Millis{300});
+    EXPECT_TRUE(everyTableShows()) << direction;
+  }
+  // The room grows: a plan left at its fit fits anew.
+  window.resize(1200, 900);
+  canvas->setGeometry(window.rect());
+  EXPECT_TRUE(everyTableShows());
+  EXPECT_FALSE(canvas->zoomed());
+}
+
 TEST_F(FloorCanvasTest, ZoomStaysWithinItsLimitsAndDragsPanWithoutTapping) {
   canvas->setInputs(inputs(true));
   window.show();

@@ -700,40 +700,46 @@ TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {
   EXPECT_TRUE(phone.core->calls.contains(QStringLiteral("seatTable t2 4")));
 }
 
-// The arrivals chip drops its word only when the title and the chips with their words would not fit
-// in the header's row: from the narrowest phone width that keeps the word, the title fits whole, and
-// just fits, so one pixel less could not have kept it.
-TEST(FloorScreenFlows, ThePhoneChipsKeepTheirWordsExactlyWhileTheTitleFits) {
+// The arrivals chip keeps its word at every width: beside the title while the title and the chips with
+// their words fit in the header's row (the narrowest such width fits the title exactly), else in a row
+// of its own under the title.
+TEST(FloorScreenFlows, ThePhoneChipsKeepTheirWordsBesideTheTitleOrUnderIt) {
   FloorPage page(QSize(1180, 820));
   page.core->arrivals = {bookingOf(QStringLiteral("bk-1"), 3, QStringLiteral("Hind"))};
   page.loaded();
   page.settle();
   auto* arrivals = page.screen->findChild<KavroChip*>(QStringLiteral("floor.arrivals"));
   ASSERT_TRUE(arrivals && arrivals->isVisible());
-  EXPECT_FALSE(arrivals->labelPiece().text().isEmpty()) << "a tablet keeps the words";
   KavroHeader* header = nullptr;
   for (QWidget* w : page.screen->findChildren<QWidget*>(QStringLiteral("kavro.page.header")))
     if ((header = dynamic_cast<KavroHeader*>(w))) break;
   ASSERT_TRUE(header);
-  const auto widthOf = [&](int width) {
+  const KavroClippedText* title = header->titleText();
+  // Whether the chip stands beside the title; its word, width and sight checked at every width.
+  const auto besideTitle = [&](int width) {
     page.window.resize(width, 820);
     page.nav->setGeometry(page.window.rect());
     page.settle();
     page.screen->setGeometry(page.page->rect());
     page.settle();
     QApplication::processEvents();  // layout requests
-    return !arrivals->labelPiece().text().isEmpty();
+    page.settle();
+    EXPECT_EQ(arrivals->labelPiece().text(), QStringLiteral("tables.arrivals")) << width;
+    EXPECT_TRUE(arrivals->isVisible()) << width;
+    EXPECT_GE(arrivals->width(), arrivals->sizeHint().width()) << width;
+    const int chipTop = arrivals->mapTo(page.screen, QPoint(0, 0)).y();
+    const int titleBottom = title->mapTo(page.screen, QPoint(0, title->height())).y();
+    return chipTop < titleBottom;
   };
   int kept = 0;
   for (int width = 300; width <= 599 && !kept; ++width)
-    if (widthOf(width)) kept = width;
-  ASSERT_GT(kept, 300) << "the narrowest phone drops the words";
-  EXPECT_TRUE(widthOf(kept));
-  const KavroClippedText* title = header->titleText();
+    if (besideTitle(width)) kept = width;
+  ASSERT_GT(kept, 300) << "the narrowest phone puts the chips under the title";
+  EXPECT_TRUE(besideTitle(kept));
   const qreal natural = title->label().measure(1e6).size.width();
   EXPECT_LE(natural, title->width() + TextPainter::kCutAllowance) << "the title fits whole";
   EXPECT_GT(natural + 1, title->width()) << "and one pixel less would cut it";
-  EXPECT_FALSE(widthOf(kept - 1));
+  EXPECT_FALSE(besideTitle(kept - 1));
   EXPECT_EQ(arrivals->accessibleName(), QStringLiteral("tables.arrivals"));
 }
 

@@ -269,6 +269,30 @@ TEST_F(OnlineSegmentTest, AcceptingChipsIgnoreTapsWhileTheQueueIsBusy) {
   EXPECT_EQ(core.callsOf("deliverySetAccepting"), QStringList({"deliverySetAccepting in_mall open"}));
 }
 
+// An alert's View names its order: beside the list the pane shows that order, not the first row; on a
+// phone its details open. Once brought it is forgotten, so a later rebuild brings nothing again.
+TEST_F(OnlineSegmentTest, TheOrderAnAlertNamesIsBroughtBeforeThePerson) {
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
+                 fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z")};
+  open();
+  ASSERT_TRUE(segment->pane()->findChild<QWidget*>("pane-o1")) << "the first row at first";
+  scene.c().notifier(incomingProvider).showOrder(QStringLiteral("o2"));
+  scene.settle();
+  EXPECT_TRUE(segment->pane()->findChild<QWidget*>("pane-o2"));
+  EXPECT_FALSE(scene.c().read(incomingProvider).shownOrderId);
+}
+
+TEST_F(OnlineSegmentTest, OnAPhoneTheOrderAnAlertNamesOpensItsDetailsOnce) {
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
+                 fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z")};
+  scene.c().notifier(incomingProvider).showOrder(QStringLiteral("o2"));
+  open(test::kPhone.size);
+  int sheets = 0;
+  for (QWidget* w : scene.page.findChildren<QWidget*>(QStringLiteral("delivery-details"))) sheets += w->isVisible();
+  EXPECT_EQ(sheets, 1) << "its details, once";
+  EXPECT_FALSE(scene.c().read(incomingProvider).shownOrderId);
+}
+
 TEST_F(OnlineSegmentTest, OnAPhoneTheRowOffersOnlyItsPrimaryAction) {
   core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z")};
   open(test::kPhone.size);

@@ -18,6 +18,8 @@
 #include "harness/screens.h"
 #include "harness/shown.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/fake_clock.h"
+#include "records/stamp.h"
 
 namespace kavro {
 namespace {
@@ -101,6 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("order.table ") + bidi::isolate(u"T4") + QStringLiteral(" · ") + kRound3,
                  std::nullopt, QStringLiteral("T4")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A bill opened on the day says only its time, so a phone's row keeps it whole; an older one its date too.
+TEST(MeBill, ABillOpenedTodaySaysOnlyItsTime) {
+  ScopedFakeClock clock;
+  clock.setWallNow(*parseStamp(QStringLiteral("2026-12-14T12:30:00Z")));
+  test::SettingsCore core;
+  core.onFormatStamp = [](const QString&) { return QStringLiteral("14 Dec 2026, 12:00"); };
+  core.onFormatTime = [](const QString&, TimeStyle style) {
+    return style == TimeStyle::time ? QStringLiteral("12:00") : QStringLiteral("?");
+  };
+  const TicketView bill({.id = TicketId(QStringLiteral("t1")),
+                         .status = QStringLiteral("open"),
+                         .waiterName = QStringLiteral("Ali"),
+                         .openedAt = QStringLiteral("2026-12-14T12:00:00Z")});
+  EXPECT_EQ(meBillSubtitle(core, bill, QStringLiteral("T4")),
+            QStringLiteral("order.table ") + bidi::isolate(u"T4") + QStringLiteral(" · ") + bidi::isolate(u"12:00"));
+  clock.setWallNow(*parseStamp(QStringLiteral("2026-12-16T12:30:00Z")));
+  EXPECT_EQ(meBillSubtitle(core, bill, std::nullopt), bidi::isolate(u"14 Dec 2026, 12:00"));
+}
 
 struct FilterCase {
   const char* name;

@@ -342,6 +342,7 @@ const AllowedCut* Audit::allowance(const QString& path, const QString& text, int
     if (a.narrowOnly && windowWidth >= kWideFrom) continue;
     if (!a.path.match(path).hasMatch()) continue;
     if (!a.text.pattern().isEmpty() && !a.text.match(text).hasMatch()) continue;
+    if (!a.except.pattern().isEmpty() && a.except.match(text).hasMatch()) continue;
     return &a;
   }
   return nullptr;

@@ -63,6 +63,8 @@ struct AllowedCut {
   QRegularExpression text;
   QString reason;
   bool narrowOnly = false;
+  // Texts it leaves out even when they match (empty: none): what a person goes by and must read whole.
+  QRegularExpression except = {};
 };
 
 // The texts of one language as a person meets them: whole, or with their places ({name}) filled.

@@ -16,6 +16,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "harness/screens.h"
 #include "layout_audit/audit.h"
+#include "layout_audit/tour.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -143,6 +144,27 @@ TEST_F(AuditFixture, FindsATextCutBesideRoomToSpare) {
 
   bills->setGeometry(68, 10, bills->sizeHint().width() + need / 2, 44);
   EXPECT_EQ(said(check({narrow})), QString());
+}
+
+// On a phone a label may be cut with its full text offered; a reference, a clock time or a person's
+// name never: a person goes by them.
+TEST_F(AuditFixture, FindsAReferenceATimeOrANameCutWhereLabelsMayBe) {
+  auto* column = new QVBoxLayout(&page);
+  const QStringList texts{QStringLiteral("Start preparing the order now"), QStringLiteral("W-1001 · Collect at the desk"),
+                          QStringLiteral("Served at 19:30 today"), QStringLiteral("Guest Huda Al-Harbi"),
+                          QStringLiteral("Bill #0007 for the terrace")};
+  for (const QString& text : texts) {
+    auto* label = new KavroClippedText(text, KavroType::body());
+    label->setMaximumWidth(70);
+    column->addWidget(label);
+  }
+  const QList<audit::Finding> findings = check(audit::allowedCuts());
+  QStringList cut;
+  for (const audit::Finding& f : findings) {
+    EXPECT_EQ(f.fault, Fault::cut) << f.describe().toStdString();
+    cut << f.text;
+  }
+  EXPECT_EQ(cut, texts.mid(1)) << said(findings).toStdString();
 }
 
 // A toast laid by hand over a button at the foot: found and named; over a list that scrolls it is

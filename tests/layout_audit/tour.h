@@ -53,6 +53,10 @@ QString sizeName(QSize size);
 bool floats(const QWidget* w);
 // The texts a Part lets be cut, with its reasons.
 const QList<AllowedCut>& allowedCuts();
+// What a person goes by and so reads whole on every screen: references, clock times, people's names.
+QRegularExpression identities();
+// The demo branch's people: staff, customers, guests, online orders' customers.
+const QSet<QString>& peopleNames();
 // The texts that stay in one language across a switch, with why.
 const QList<KeptText>& keptTexts();
 // The catalogue's own names (categories, items, add-ons, payment methods, discounts), which the branch

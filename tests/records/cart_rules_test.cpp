@@ -152,5 +152,22 @@ TEST(TicketLineDetail, VariantThenModifiers) {
   EXPECT_EQ(ticketLineDetailText(ticketLine(1)), QString());
 }
 
+// A round's chits carry the order's kitchen note before each line's own; a blank note changes nothing.
+TEST(OrderKitchenNote, GoesOnEveryLineOfTheRoundBeforeItsOwn) {
+  const auto line = [](const char* key, std::optional<QString> note) {
+    return CartLineView({.lineKey = QString::fromLatin1(key), .kitchenNote = std::move(note)});
+  };
+  const QList<CartLineView> round{line("a", std::nullopt), line("b", QStringLiteral(" no ice ")), line("c", QStringLiteral("  "))};
+  const auto notes = [](const QList<CartLineView>& lines) {
+    QStringList out;
+    for (const CartLineView& l : lines) out << l.kitchenNote().value_or(QStringLiteral("-"));
+    return out;
+  };
+  EXPECT_EQ(notes(withOrderKitchenNote(round, QStringLiteral(" Nut allergy "))),
+            QStringList({"Nut allergy", "Nut allergy · no ice", "Nut allergy"}));
+  for (const std::optional<QString>& none : {std::optional<QString>(), std::optional<QString>(QStringLiteral(" "))})
+    EXPECT_EQ(withOrderKitchenNote(round, none), round);
+}
+
 }  // namespace
 }  // namespace kavro::cart

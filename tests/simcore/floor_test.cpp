@@ -271,6 +271,48 @@ TEST_F(SimcoreFloor, ASwapExchangesThePartiesAndRefusesWhatCannotMove) {
   EXPECT_EQ(ticketOn(kT1)->id(), ticketId);
 }
 
+// A kitchen card names the table its party sits at now: the runner takes the food there. The swap
+// says so to the screens that name a party's table (the bills, the kitchen's board).
+TEST_F(SimcoreFloor, AKitchenCardFollowsItsPartyAcrossAMoveAndASwap) {
+  add(kT1, kKarak);
+  const TicketId tea = fire(kT1);
+  add(kT2, kCroissant);
+  fire(kT2);
+  test::TableChanges changes;
+  settled(core->swapFloorTables(kT1, kT3));  // a move: T3 was free
+  settled(core->swapFloorTables(kT3, kT2));  // a swap
+  QStringList announced;
+  for (const QStringList& areas : changes.seen()) announced << areas;
+  for (const char* area : {"floor", "open_tickets", "kitchen"})
+    EXPECT_TRUE(announced.contains(QLatin1String(area))) << area;
+
+  add(kT2, kKarak);
+  settled(core->addTicketRound(kT2, tea));
+  QStringList cards;
+  for (const KdsTicketView& card : settled(core->kdsList(std::nullopt)))
+    cards << card.tableLabel().value_or(QStringLiteral("-")) + QLatin1Char(' ') + card.lines().first().name();
+  EXPECT_EQ(cards, QStringList({"T2 Karak tea", "T3 Butter croissant", "T2 Karak tea"}));
+}
+
+// The order's kitchen note goes to the kitchen with the round it was written for, on the card's first
+// line before that line's own note, and leaves the cart with it.
+TEST_F(SimcoreFloor, AnOrdersKitchenNoteGoesWithItsRound) {
+  add(kT1, kKarak);
+  add(kT1, kCroissant);
+  const QString croissant = settled(core->cartLines(CartPlace(kT1).cart())).last().lineKey();
+  settled(core->cartSetLineKitchenNote(CartPlace(kT1).cart(), croissant, QStringLiteral("warm")));
+  settled(core->cartSetKitchenNote(CartPlace(kT1).cart(), QStringLiteral(" Nut allergy seat 2 ")));
+  const TicketId ticketId = fire(kT1);
+  EXPECT_EQ(settled(core->cartKitchenNote(CartPlace(kT1).cart())), std::nullopt) << "gone with the round";
+  add(kT1, kKarak);
+  settled(core->addTicketRound(kT1, ticketId));
+
+  QStringList notes;
+  for (const KdsTicketView& card : settled(core->kdsList(std::nullopt)))
+    for (const KdsLineView& line : card.lines()) notes << line.note().value_or(QStringLiteral("-"));
+  EXPECT_EQ(notes, QStringList({"Nut allergy seat 2", "warm", "-"})) << "the second round has no note of its own";
+}
+
 TEST_F(SimcoreFloor, SeatingATakenTableIsRefused) {
   settled(core->seatTable(kT1, 2));
   EXPECT_EQ(human(failure(core->seatTable(kT1, 2))), trKey(*core, "err.table_taken"));

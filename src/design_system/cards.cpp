@@ -417,6 +417,13 @@ void KavroMoneyBar::setAmount(qint64 amount, const QString& currency) {
   look.amount = amount;
   look.currency = currency;
   amount_->setLook(look);
+  markAccessibleButton(this, spokenText(), isInteractive());
+}
+
+QString KavroMoneyBar::spokenText() const {
+  // The amount it shows is part of what it says ("Charge, SAR 9.00").
+  const QString amount = MoneyLayout(amount_->look(), KavroFormat::localeOf(this)).text();
+  return label_.text().isEmpty() ? amount : label_.text() + QStringLiteral(", ") + amount;
 }
 
 void KavroMoneyBar::setAction(std::function<void()> onTap) {
@@ -462,7 +469,7 @@ void KavroMoneyBar::rewire() {
   const bool interactive = isInteractive();
   PaintedControl::setOnTap(interactive ? impactThen(onTap_) : nullptr);
   pressable().setEnabled(interactive);
-  markAccessibleButton(this, label_.text(), interactive);
+  markAccessibleButton(this, spokenText(), interactive);
   updateGeometry();
   update();
 }

@@ -195,6 +195,7 @@ class KavroMoneyBar : public PaintedControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  QString spokenText() const;
   const KavroMoneyBarSpec& form() const;
   void rewire();
   QRectF amountBox() const;

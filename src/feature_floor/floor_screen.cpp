@@ -275,8 +275,9 @@ void FloorScreen::fitHeaderChips() {
   const QString waitlist = w(QStringLiteral("tables.waitlist"));
   arrivalsChip_->setLabel(arrivals);
   waitlistChip_->setLabel(waitlist);
-  arrivalsChip_->setAccessibleName(arrivals);
-  waitlistChip_->setAccessibleName(waitlist);
+  // The word stays in the name when the label drops it; the count is read with it.
+  for (auto [chip, word] : {std::pair{arrivalsChip_, arrivals}, std::pair{waitlistChip_, waitlist}})
+    chip->setAccessibleName(chip->count() ? word + QStringLiteral(", ") + QString::number(*chip->count()) : word);
   if (tablet()) return;
   // The header's title row: the page less its gutters (the content frame keeps them), less a back
   // tile; the title, then each chip after a gap of 8.

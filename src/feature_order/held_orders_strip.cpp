@@ -193,11 +193,13 @@ HeldChip::HeldChip(const HeldOrderTab& tab, int number, HeldChipStyle style, QWi
   row->addWidget(body_);
   if (tab.isCurrent && tab.onRename) {
     rename_ = new Act(KavroGlyph::edit, tab.isCurrent, tab.onRename, this);
+    markAccessibleButton(rename_, tab.renameLabel, true);
     rename_->setObjectName(QStringLiteral("held-rename-") + tab.id);
     body_->addAct(rename_);
   }
   if (tab.onDiscard) {
     close_ = new Act(KavroGlyph::close, tab.isCurrent, tab.onDiscard, this);
+    markAccessibleButton(close_, tab.discardLabel, true);
     close_->setObjectName(QStringLiteral("held-close-") + tab.id);
     body_->addAct(close_);
   }

@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QApplication>
+#include <QTest>
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEngine>
@@ -240,6 +242,7 @@ QString faultName(Fault fault) {
     case Fault::noAction: return QStringLiteral("button without a press");
     case Fault::notReached: return QStringLiteral("control Tab does not reach");
     case Fault::figureUnspoken: return QStringLiteral("figure shown but not spoken");
+    case Fault::focusEscapes: return QStringLiteral("Tab leaves the open sheet");
   }
   return {};
 }
@@ -647,6 +650,19 @@ QList<Finding> Audit::accessibility(QWidget* window) const {
         for (const QString& figure : figuresOf(t.text)) {
           if (!spoken.contains(figure)) add(Fault::figureUnspoken, t.text, QStringLiteral("name \"%1\"").arg(name));
         }
+      }
+    }
+  }
+  if (scope != window) {
+    // Round the sheet and once more, by the keys a person presses.
+    for (qsizetype i = 0; i <= stops.size(); ++i) {
+      QWidget* at = QApplication::focusWidget();
+      QTest::keyClick(at != nullptr ? at : window, Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (now == nullptr || (now != scope && !scope->isAncestorOf(now))) {
+        out << Finding{Fault::focusEscapes, now != nullptr ? widgetName(now) : QStringLiteral("nothing"),
+                       now != nullptr ? namePath(now, window) : QString(), QString(), QRect(), QString()};
+        break;
       }
     }
   }

@@ -46,6 +46,7 @@ enum class Fault {
   noAction,         // a control a person can tap that offers assistive technology no press or toggle
   notReached,       // a control a person can tap that Tab never reaches
   figureUnspoken,   // a figure painted on a control (an amount, a count) that its name and description leave out
+  focusEscapes,     // Tab takes the focus out of the open sheet
 };
 QString faultName(Fault fault);
 
@@ -118,7 +119,8 @@ class Audit {
 
   // Every control a person can use on screen, as assistive technology and the keyboard meet it: each
   // has a name (a field's is not its placeholder), a button its press or toggle, each is a Tab stop
-  // where the focus may go, and every figure it paints is in its name or description.
+  // where the focus may go, and every figure it paints is in its name or description. With a sheet
+  // open, Tab pressed round it never leaves it.
   QList<Finding> accessibility(QWidget* window) const;
 
   // Every visible text that is a text of `left` (the language switched away from), unless kept.

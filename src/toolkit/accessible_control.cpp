@@ -36,7 +36,7 @@ bool actsOnItsOwn(const QWidget* w) {
 
 class ControlAccessible : public QAccessibleWidget {
  public:
-  explicit ControlAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+  explicit ControlAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
 
   // Read at each call: a control may become a button or stop being one after its node was made.
   bool isButton() const {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -156,6 +157,7 @@ bool Node::has(const std::string& state) const {
 }
 
 struct PrivateDesktop::Processes {
+  std::string runtime;  // the buses' own folder: their sockets never meet another desktop's
   pid_t session = -1;
   pid_t display = -1;
   std::vector<pid_t> apps;
@@ -164,8 +166,16 @@ struct PrivateDesktop::Processes {
 };
 
 PrivateDesktop::PrivateDesktop() : p_(std::make_unique<Processes>()) {
-  // No display of the caller's reaches the session: the accessibility bus marks none but ours.
-  const std::vector<std::string> env = environment({}, {"DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS"});
+  char folder[] = "/tmp/kavro-bus.XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    failure_ = "no folder for the buses";
+    return;
+  }
+  p_->runtime = folder;
+  // No display of the caller's reaches the session: the accessibility bus marks none but ours, and
+  // keeps its socket in our folder.
+  const std::vector<std::string> env =
+      environment({{"XDG_RUNTIME_DIR", p_->runtime}}, {"DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS"});
   int out[2];
   if (pipe(out) != 0) {
     failure_ = "no pipe";
@@ -201,6 +211,10 @@ PrivateDesktop::~PrivateDesktop() {
   stop(p_->display);
   // The accessibility bus goes with the session: its launcher leaves when the session bus does.
   stop(p_->session);
+  if (!p_->runtime.empty()) {
+    const std::string remove = "rm -rf '" + p_->runtime + "'";
+    if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "left %s behind\n", p_->runtime.c_str());
+  }
 }
 
 bool PrivateDesktop::launch(const std::string& program, const std::vector<std::string>& args,
@@ -211,6 +225,7 @@ bool PrivateDesktop::launch(const std::string& program, const std::vector<std::s
   set["QT_QPA_PLATFORM"] = "xcb";
   set["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
   set["QT_ACCESSIBILITY"] = "1";
+  set["XDG_RUNTIME_DIR"] = p_->runtime;
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = spawn(argv, environment(set, {"AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"}), -1);

@@ -19,6 +19,8 @@ class Bus : public ::testing::Test {
     if (!desktop->failure().empty()) return;
     desktop->useFromHere();
     client = new Client;
+    // Heard from the start: the application asks at its start what the tools listen to.
+    client->listen({"object:state-changed:showing", "object:text-changed"});
   }
   static void TearDownTestSuite() {
     delete client;
@@ -35,7 +37,6 @@ class Bus : public ::testing::Test {
 };
 
 TEST_F(Bus, AButtonPressedByItsActionIsHeardAsAnAlertAndAPasswordNeverLeaves) {
-  client->listen({"object:state-changed:showing", "object:text-changed"});
   const Node park = client->find([](const Node& n) { return n.name == "Park order"; }, 10s);
   ASSERT_NE(park.handle, nullptr) << "no node named Park order";
   EXPECT_EQ(park.role, "push button");

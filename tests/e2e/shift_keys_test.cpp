@@ -68,8 +68,10 @@ TEST_F(ByKeys, ASaleIsMadeAndChargedWithTheKeyboardAlone) {
   EXPECT_EQ(KeyboardFocus::scopeOf(app.get()), app.get()) << "the sheet is still open";
   EXPECT_EQ(focused(), tile) << "the focus went to " << focusSays().toStdString();
 
-  // Again, and this time added: the sheet's own button, by Return.
+  // Again, and this time added: a single, then the sheet's own button, by Return.
   press(Qt::Key_Return, Qt::NoModifier, 60);
+  ASSERT_TRUE(tabTo(QStringLiteral("Single")));
+  press(Qt::Key_Space);
   ASSERT_TRUE(tabTo(QStringLiteral("Add"))) << "no add button; last: " << focusSays().toStdString();
   press(Qt::Key_Return, Qt::NoModifier, 60);
   EXPECT_EQ(KeyboardFocus::scopeOf(app.get()), app.get()) << "the sheet stayed";
@@ -93,6 +95,10 @@ TEST_F(ByKeys, ASaleIsMadeAndChargedWithTheKeyboardAlone) {
   ASSERT_NE(done, nullptr) << "not charged: " << textsIn("charge-sheet").toStdString();
   // The result is in the tree as it is on screen: the change of 11.00.
   EXPECT_TRUE(spokenIn(done).contains(QStringLiteral("11.00"))) << spokenIn(done).toStdString();
+  // And on to the next customer.
+  ASSERT_TRUE(tabTo(QStringLiteral("New sale")));
+  press(Qt::Key_Return, Qt::NoModifier, 60);
+  EXPECT_EQ(shown("done-card"), nullptr);
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ void KavroRow::setTitle(const QString& title) {
 
 void KavroRow::setSubtitle(const QString& subtitle) {
   subtitle_.setText(subtitle);
+  describe();
   updateGeometry();
   place();
 }
@@ -210,6 +211,7 @@ void KavroRow::setLeading(QWidget* leading) {
 
 void KavroRow::setValueText(const QString& value) {
   valueText_ = value;
+  describe();
   place();
 }
 
@@ -267,6 +269,14 @@ void KavroRow::rewire() {
   }
   // No gesture without an action: no press, no spring.
   pressable().setEnabled(bool(onTap_));
+}
+
+void KavroRow::describe() {
+  // What the row shows under and after its title is said after its name.
+  QStringList parts;
+  for (const QString& part : {subtitle_.text(), valueText_})
+    if (!part.isEmpty()) parts << part;
+  setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 
 qreal KavroRow::textBlockHeight() const {

@@ -126,6 +126,7 @@ class KavroRow : public PaintedControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void describe();
   struct Geometry {
     QRectF leading;
     QRectF text;

@@ -186,6 +186,8 @@ HeldChip::HeldChip(const HeldOrderTab& tab, int number, HeldChipStyle style, QWi
   });
   // A chip showing its number is announced by its label when it has one.
   markAccessibleButton(body_, showsName_ || label.isEmpty() ? shown_ : label, true, tab.isCurrent);
+  // Named by its label, the number it shows is said after it.
+  if (!showsName_ && !label.isEmpty()) body_->setAccessibleDescription(shown_);
   KavroHoldHints::mark(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

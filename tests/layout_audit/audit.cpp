@@ -633,7 +633,9 @@ QList<Finding> Audit::accessibility(QWidget* window) const {
     QAccessibleInterface* node = accessibleInterfaceOf(w);
     const QString name = node != nullptr ? node->text(QAccessible::Name).trimmed() : QString();
     const QString description = node != nullptr ? node->text(QAccessible::Description) : QString();
-    if (name.isEmpty() || (edit != nullptr && name == edit->placeholderText()))
+    // A name says what the control is: a placeholder of figures ("0.00") says nothing of it.
+    const bool saysAWord = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); });
+    if (name.isEmpty() || (edit != nullptr && !saysAWord))
       add(Fault::unnamed, name, QStringLiteral("role %1").arg(node != nullptr ? int(node->role()) : -1));
     if (taps) {
       QAccessibleActionInterface* actions = node != nullptr ? node->actionInterface() : nullptr;

@@ -42,7 +42,7 @@ enum class Fault {
   toastOverControl, // a toast on screen lies over an enabled control a tap there would have reached
   toastOverText,    // a toast on screen lies over a text of an open card (its title, a total)
   needlessBar,      // a scroll view shows a bar though its content fits at the view's full width
-  unnamed,          // a control a person can use that assistive technology names by nothing (or its placeholder)
+  unnamed,          // a control a person can use that assistive technology names by nothing (a field: by no word)
   noAction,         // a control a person can tap that offers assistive technology no press or toggle
   notReached,       // a control a person can tap that Tab never reaches
   figureUnspoken,   // a figure painted on a control (an amount, a count) that its name and description leave out

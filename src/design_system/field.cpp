@@ -601,6 +601,7 @@ void KavroField::setFieldEnabled(bool enabled) {
 }
 
 void KavroField::setHint(const QString& hint) {
+  if (options_.hint == hint) return;  // set on every rebuild: the same name again is no news
   options_.hint = hint;
   input_->setPlaceholderText(hint);
   input_->setAccessibleName(hint);

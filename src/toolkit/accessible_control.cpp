@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QLineEdit>
 #include <QStyle>
 #include <QWidget>
@@ -191,8 +192,22 @@ void forward(QAccessibleEvent* event);
 
 // Every update passes here: a password field's text changes leave with its characters masked (how
 // many, never which); everything else goes on unchanged.
+// Whether a name change says something new: screens set names on every rebuild, and the same name
+// again is no news to a listener.
+bool newName(QAccessibleEvent* event) {
+  static QHash<const QObject*, QString> said;
+  QAccessibleInterface* node = event->accessibleInterface();
+  const QString name = node != nullptr ? node->text(QAccessible::Name) : QString();
+  auto at = said.find(event->object());
+  if (at != said.end() && *at == name) return false;
+  if (said.size() > 4096) said.clear();  // a bound, not a record: forgetting only lets one through
+  said.insert(event->object(), name);
+  return true;
+}
+
 void filterUpdate(QAccessibleEvent* event) {
   QObject* object = event->object();
+  if (event->type() == QAccessible::NameChanged && object != nullptr && !newName(event)) return;
   if (object == nullptr || !isSecret(object)) return forward(event);
   auto* edit = static_cast<QLineEdit*>(object);
   switch (event->type()) {

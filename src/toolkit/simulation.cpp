@@ -10,7 +10,7 @@ SpringDescription SpringDescription::withDampingRatio(double mass, double stiffn
 
 SpringSimulation::SpringSimulation(const SpringDescription& s, double start, double end, double velocity,
                                    Tolerance tolerance)
-    : end_(end), tolerance_(tolerance) {
+    : end_(end), massOverStiffness_(s.stiffness > 0 ? s.mass / s.stiffness : 0), tolerance_(tolerance) {
   // m x'' + c x' + k x = 0 for the displacement x from the end.
   const double distance = start - end;
   const double m = s.mass, c = s.damping, k = s.stiffness;
@@ -65,7 +65,12 @@ double SpringSimulation::dx(double t) const {
 }
 
 bool SpringSimulation::isDone(double t) const {
-  return std::abs(displacement(t)) < tolerance_.distance && std::abs(dx(t)) < tolerance_.velocity;
+  const double x = displacement(t), v = dx(t), d = tolerance_.distance;
+  if (std::abs(x) >= d) return false;
+  if (std::abs(v) < tolerance_.velocity) return true;
+  // Damping only takes energy away: the farthest it can swing from here is where all of it, ½kx² +
+  // ½mv², is in the spring.
+  return massOverStiffness_ > 0 && x * x + massOverStiffness_ * v * v < d * d;
 }
 
 double FrictionSimulation::x(double t) const {

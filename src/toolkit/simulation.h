@@ -45,7 +45,9 @@ class SpringSimulation final : public Simulation {
 
   double x(double t) const override { return end_ + displacement(t); }
   double dx(double t) const override;
-  // Within the tolerance of the end, and nearly still.
+  // Within the tolerance of the end for good: nearly still, or with too little energy left (kinetic
+  // and in the spring) ever to swing out of it again. Without the second a spring spends its last
+  // fifth of a second on moves far below a pixel.
   bool isDone(double t) const override;
   std::optional<double> end() const override { return end_; }
   Kind kind() const { return kind_; }
@@ -55,6 +57,7 @@ class SpringSimulation final : public Simulation {
   Kind kind_;
   double end_;
   double r1_ = 0, r2_ = 0, c1_ = 0, c2_ = 0, w_ = 0;
+  double massOverStiffness_ = 0;
   Tolerance tolerance_;
 };
 

@@ -210,7 +210,8 @@ TEST_F(ButtonFixture, PressFollowsThePressSpringAndTurnsAroundSmoothly) {
   bool matched = false;
   for (int offset : {0, 1}) {
     bool all = true;
-    for (size_t i = 0; i < 15; ++i) all = all && std::abs(down[i] - spring.x((i + offset) * 0.016)) < 1e-9;
+    for (size_t i = 0; i < down.size() && !spring.isDone((i + offset) * 0.016); ++i)
+      all = all && std::abs(down[i] - spring.x((i + offset) * 0.016)) < 1e-9;
     matched = matched || all;
   }
   EXPECT_TRUE(matched) << ::testing::PrintToString(down);

@@ -74,19 +74,8 @@ inline TicketBillView pricedBill(qint64 subtotal, qint64 discount, qint64 servic
 }
 
 struct BillScene : SellScene {
-  explicit BillScene(const Look& look = kLooks[0], QSize size = kTablet.size) : SellScene(look, size) {
-    core.session = SessionSnapshot({.userId = QStringLiteral("u-1"),
-                                    .displayName = QStringLiteral("Omar"),
-                                    .role = QStringLiteral("waiter"),
-                                    .currency = QStringLiteral("SAR"),
-                                    .taxRate = 0.15,
-                                    .taxInclusive = true,
-                                    .online = true});
-    core.onFormatTime = [](const QString& stamp, TimeStyle style) {
-      return style == TimeStyle::time ? stamp.mid(11, 5) : stamp.left(10) + QLatin1Char(' ') + stamp.mid(11, 5);
-    };
-    show(new QWidget);
-  }
+  // Defined in bill_scene.cpp, compiled once in each binary that uses it.
+  explicit BillScene(const Look& look = kLooks[0], QSize size = kTablet.size);
   // Loads the hub with the core's tickets and floor, then pushes `page` over the home page.
   template <class W>
   W* push(W* page) {
@@ -94,21 +83,13 @@ struct BillScene : SellScene {
     settle();
     return page;
   }
-  BillScreen* openBill(const QString& id = QStringLiteral("t1"), bool canCharge = true) {
-    return push(new BillScreen(TicketId(id), canCharge));
-  }
+  BillScreen* openBill(const QString& id = QStringLiteral("t1"), bool canCharge = true);
   // As the event loop would: widgets given up (a header's old actions) are gone afterwards.
-  void settle(Millis time = Millis{600}) {
-    SellScene::settle(time);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  OrderNotifier& hub() { return container.notifier(orderProvider); }
-  std::optional<ToastData> toast() { return container.read(appToastProvider); }
-  void reload() {
-    launch(container.notifier(ticketsProvider).loadOpenTickets());
-    settle();
-  }
-  int depth() const { return int(root->routes().size()); }
+  void settle(Millis time = Millis{600});
+  OrderNotifier& hub();
+  std::optional<ToastData> toast();
+  void reload();
+  int depth() const;
 };
 
 }  // namespace kavro::test

@@ -129,7 +129,8 @@ class HubCore : public FakeKavroBridge {
   std::map<QString, KavroError> failing;
   QSet<QString> holding;
 
-  // Its hooks are defined in hub_core.cpp, compiled once for all the tests that use it.
+  // Its hooks and calls are defined in hub_core.cpp, compiled once in each binary that uses it: inline,
+  // every test source would compile their coroutines and the class's tables again.
   HubCore();
 
   // Completes the held calls of `name` (every one when empty), oldest first.
@@ -151,35 +152,17 @@ class HubCore : public FakeKavroBridge {
     return n;
   }
 
-  QCoro::Task<QList<CategoryView>> listCategories() override {
-    return answer<QList<CategoryView>>(QStringLiteral("listCategories"), [this] { return categories; });
-  }
-  QCoro::Task<QList<MenuItemView>> listMenuItems() override {
-    return answer<QList<MenuItemView>>(QStringLiteral("listMenuItems"), [this] { return items; });
-  }
-  QCoro::Task<void> refreshCatalog() override { return done(QStringLiteral("refreshCatalog")); }
-  QCoro::Task<QList<TicketView>> listOpenTickets() override {
-    return answer<QList<TicketView>>(QStringLiteral("listOpenTickets"), [this] { return tickets; });
-  }
-  QCoro::Task<QList<DraftView>> listDrafts() override {
-    return answer<QList<DraftView>>(QStringLiteral("listDrafts"), [this] { return drafts; });
-  }
-  QCoro::Task<FloorLayoutView> floorLayout() override {
-    return answer<FloorLayoutView>(QStringLiteral("floorLayout"), [this] { return floor; });
-  }
-  QCoro::Task<QList<TransferQueueView>> listTransferQueue() override {
-    return answer<QList<TransferQueueView>>(QStringLiteral("listTransferQueue"), [this] { return waitlist; });
-  }
-  QCoro::Task<QList<BookingView>> listArrivals() override {
-    return answer<QList<BookingView>>(QStringLiteral("listArrivals"), [this] { return arrivals; });
-  }
-  QCoro::Task<void> refreshFloor() override { return done(QStringLiteral("refreshFloor")); }
-  QCoro::Task<TableHistoryView> tableHistory(const TableId& tableId) override {
-    return answer<TableHistoryView>(QStringLiteral("tableHistory"), [this, tableId] { return onTableHistory(tableId); });
-  }
-  QCoro::Task<bool> refreshConnectivity() override {
-    return answer<bool>(QStringLiteral("refreshConnectivity"), [this] { return reachable; });
-  }
+  QCoro::Task<QList<CategoryView>> listCategories() override;
+  QCoro::Task<QList<MenuItemView>> listMenuItems() override;
+  QCoro::Task<void> refreshCatalog() override;
+  QCoro::Task<QList<TicketView>> listOpenTickets() override;
+  QCoro::Task<QList<DraftView>> listDrafts() override;
+  QCoro::Task<FloorLayoutView> floorLayout() override;
+  QCoro::Task<QList<TransferQueueView>> listTransferQueue() override;
+  QCoro::Task<QList<BookingView>> listArrivals() override;
+  QCoro::Task<void> refreshFloor() override;
+  QCoro::Task<TableHistoryView> tableHistory(const TableId& tableId) override;
+  QCoro::Task<bool> refreshConnectivity() override;
 
  protected:
   template <class T>
@@ -193,9 +176,7 @@ class HubCore : public FakeKavroBridge {
     if (auto it = failing.find(name); it != failing.end()) throw it->second;
     co_return value();
   }
-  QCoro::Task<void> done(QString name) {
-    co_await answer<bool>(std::move(name), [] { return true; });
-  }
+  QCoro::Task<void> done(QString name);
 
  private:
   std::vector<std::pair<QString, Completer<>>> gates_;
@@ -218,14 +199,8 @@ struct HubScope {
   ProviderContainer container;
   int probes = 0;
 
-  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>(), std::vector<Override> more = {})
-      : core(std::move(over)), container(withBridge(core, std::move(more))) {
-    container.notifier(connectivityRefreshProvider).set(std::function<void()>([this] { ++probes; }));
-  }
-  static std::vector<Override> withBridge(const std::shared_ptr<HubCore>& core, std::vector<Override> more) {
-    more.push_back(bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core)));
-    return more;
-  }
+  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>(), std::vector<Override> more = {});
+  static std::vector<Override> withBridge(const std::shared_ptr<HubCore>& core, std::vector<Override> more);
   OrderNotifier& hub() { return container.notifier(orderProvider); }
   OrderState state() { return container.read(orderProvider); }
   FloorNotifier& floor() { return container.notifier(floorProvider); }

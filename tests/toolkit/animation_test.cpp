@@ -110,6 +110,35 @@ TEST(Spring, AnUnderdampedSpringOvershootsThenSettles) {
   EXPECT_NEAR(sim.x(2.0), 1.0, 1e-3);
 }
 
+// A spring's last frames: once nothing it does from here can take it a tolerance away from its end, it
+// stops. Before, a spring ran on for 8–15 frames of moves far below a pixel.
+TEST(Spring, StopsOnceItCanNoLongerMoveVisiblyAndNotBefore) {
+  struct Row {
+    const char* name;
+    double stiffness, ratio, start, end, velocity;
+  };
+  const Row rows[] = {{"sheet", 300, 0.9, 0, 1, 0},         {"press", 620, 0.72, 1, 0.96, 0},
+                      {"bouncy", 520, 0.5, 0, 1, 0},        {"critical", 100, 1.0, 0, 1, 0},
+                      {"overdamped", 100, 2.0, 0, 1, 0},    {"flung back", 300, 0.9, 0, 1, -8},
+                      {"flung on", 300, 0.9, 0, 1, 12}};
+  const double d = Tolerance{}.distance;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const SpringSimulation sim(SpringDescription::withDampingRatio(1, r.stiffness, r.ratio), r.start, r.end,
+                               r.velocity);
+    int lastFar = 0, done = -1;
+    for (int frame = 0; frame < 600; ++frame) {
+      const double t = frame * 0.016;
+      if (std::abs(sim.x(t) - r.end) >= d) lastFar = frame;
+      if (done < 0 && sim.isDone(t)) done = frame;
+    }
+    ASSERT_GE(done, 0);
+    EXPECT_LE(done, lastFar + 4) << "frames that move it less than the tolerance";
+    // Never called done while it may still swing out: every moment after stays within the tolerance.
+    for (double t = done * 0.016; t < done * 0.016 + 3; t += 0.001) ASSERT_LT(std::abs(sim.x(t) - r.end), d) << t;
+  }
+}
+
 // ---- curves and interpolation --------------------------------------------------------------------
 
 struct CurveRow {

@@ -18,6 +18,7 @@ PACKAGES=(
   libfribidi-dev
   xvfb xauth xdotool x11-apps libxdamage-dev libxtst-dev
   avahi-daemon dbus-daemon iproute2
+  at-spi2-core libatspi2.0-dev
 )
 
 missing=()

@@ -1,6 +1,5 @@
 #include "app/app_toast_layer.h"
 
-#include <QAccessible>
 
 #include "app_core/app_toast.h"
 
@@ -16,12 +15,6 @@ AppToastHost::AppToastHost(QWidget* parent) : ToastHost(parent), ref_(this, [thi
 void AppToastHost::rebuild() {
   const std::optional<ToastData> toast = ref_.watch(appToastProvider);
   setToast(toast);
-  if (toast && toast->id != announced_) {
-    announced_ = toast->id;
-    setAccessibleName(toast->message);
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
-  }
 }
 
 AppToastLayer::AppToastLayer(QWidget* child, QWidget* parent)

@@ -18,7 +18,6 @@ class AppToastHost : public ToastHost {
   void rebuild();
 
   WidgetRef ref_;
-  int announced_ = 0;
 };
 
 // Fills its space with `child` (an empty box when none) and floats the application toast over it.

@@ -1,6 +1,7 @@
 #include "design_system/amount_field.h"
 
 #include <QPainter>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -65,8 +66,12 @@ KavroAmountField::KavroAmountField(KavroAmountFieldOptions options, QWidget* par
   };
   // Longer whole parts are refused as typed or pasted: they could not be held as hundredths.
   field.accepts = [](const QString& text) { return amountTextFits(text); };
+  auto* currency = static_cast<CurrencyLabel*>(field.leading);
   field_ = new KavroField(controller_, std::move(field), this);
   field_->setSelectsAllOnFocus(true);
+  // Named by the currency it takes rather than its placeholder ("0.00"), until its owner names it
+  // by what it is for.
+  field_->input()->setAccessibleName(currency->text());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(field_);

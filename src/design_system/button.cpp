@@ -64,15 +64,21 @@ KavroButton::KavroButton(const QString& label, std::function<void()> onTap, Kavr
 
 KavroButton::~KavroButton() = default;
 
+QString KavroButton::spokenText() const {
+  // What it shows after the label (a count, an amount) is read with it.
+  if (trailing_.isEmpty()) return label_.text();
+  return label_.text().isEmpty() ? trailing_ : label_.text() + QStringLiteral(", ") + trailing_;
+}
+
 void KavroButton::setLabel(const QString& label) {
   label_.setText(label);
-  markAccessibleButton(this, label, isInteractive(), selectedForAccessibility_);
+  markAccessibleButton(this, spokenText(), isInteractive(), selectedForAccessibility_);
   updateGeometry();
 }
 
 void KavroButton::setSelectedForAccessibility(std::optional<bool> selected) {
   selectedForAccessibility_ = selected;
-  markAccessibleButton(this, label_.text(), isInteractive(), selected);
+  markAccessibleButton(this, spokenText(), isInteractive(), selected);
 }
 
 void KavroButton::setAction(std::function<void()> onTap) {
@@ -115,6 +121,7 @@ void KavroButton::setIcon(const QString& name) {
 void KavroButton::setTrailing(const QString& text, const KavroTextStyle* style) {
   trailing_ = text;
   trailingStyle_ = style;
+  markAccessibleButton(this, spokenText(), isInteractive(), selectedForAccessibility_);
   updateGeometry();
   update();
 }
@@ -167,7 +174,7 @@ void KavroButton::rewire() {
     holdHint_->setMessage(holdHintText_);
     holdHint_->setHoldToShow(holdToShow);
   }
-  markAccessibleButton(this, label_.text(), interactive, selectedForAccessibility_);
+  markAccessibleButton(this, spokenText(), interactive, selectedForAccessibility_);
   // The look follows the enabled and busy flags, whose setters repaint, and the marker, which the label
   // reads as it paints; the actions themselves do not show.
   if (KavroHoldHints::isMarked(this) != wasMarked) update();

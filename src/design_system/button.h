@@ -84,6 +84,7 @@ class KavroButton : public PaintedControl {
   void changeEvent(QEvent* event) override;
 
  private:
+  QString spokenText() const;
   void rewire();
   ControlRow row() const;
 

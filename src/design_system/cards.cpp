@@ -182,6 +182,7 @@ void KavroRow::setTitle(const QString& title) {
 
 void KavroRow::setSubtitle(const QString& subtitle) {
   subtitle_.setText(subtitle);
+  describe();
   updateGeometry();
   place();
 }
@@ -210,6 +211,7 @@ void KavroRow::setLeading(QWidget* leading) {
 
 void KavroRow::setValueText(const QString& value) {
   valueText_ = value;
+  describe();
   place();
 }
 
@@ -267,6 +269,14 @@ void KavroRow::rewire() {
   }
   // No gesture without an action: no press, no spring.
   pressable().setEnabled(bool(onTap_));
+}
+
+void KavroRow::describe() {
+  // What the row shows under and after its title is said after its name.
+  QStringList parts;
+  for (const QString& part : {subtitle_.text(), valueText_})
+    if (!part.isEmpty()) parts << part;
+  setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 
 qreal KavroRow::textBlockHeight() const {
@@ -417,6 +427,13 @@ void KavroMoneyBar::setAmount(qint64 amount, const QString& currency) {
   look.amount = amount;
   look.currency = currency;
   amount_->setLook(look);
+  markAccessibleButton(this, spokenText(), isInteractive());
+}
+
+QString KavroMoneyBar::spokenText() const {
+  // The amount it shows is part of what it says ("Charge, SAR 9.00").
+  const QString amount = MoneyLayout(amount_->look(), KavroFormat::localeOf(this)).text();
+  return label_.text().isEmpty() ? amount : label_.text() + QStringLiteral(", ") + amount;
 }
 
 void KavroMoneyBar::setAction(std::function<void()> onTap) {
@@ -462,7 +479,7 @@ void KavroMoneyBar::rewire() {
   const bool interactive = isInteractive();
   PaintedControl::setOnTap(interactive ? impactThen(onTap_) : nullptr);
   pressable().setEnabled(interactive);
-  markAccessibleButton(this, label_.text(), interactive);
+  markAccessibleButton(this, spokenText(), interactive);
   updateGeometry();
   update();
 }

@@ -126,6 +126,7 @@ class KavroRow : public PaintedControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void describe();
   struct Geometry {
     QRectF leading;
     QRectF text;
@@ -195,6 +196,7 @@ class KavroMoneyBar : public PaintedControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  QString spokenText() const;
   const KavroMoneyBarSpec& form() const;
   void rewire();
   QRectF amountBox() const;

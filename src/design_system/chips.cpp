@@ -23,6 +23,17 @@ bool isDark(const QWidget* w) {
 
 }  // namespace
 
+namespace {
+
+// What a chip says: its label and the count it shows ("Arrivals, 5").
+QString spokenText(const QString& label, std::optional<int> count) {
+  if (!count) return label;
+  const QString number = QString::number(*count);
+  return label.isEmpty() ? number : label + QStringLiteral(", ") + number;
+}
+
+}  // namespace
+
 KavroChip::KavroChip(const QString& label, std::function<void()> onTap, bool large, QWidget* parent)
     : PaintedControl(parent),
       label_(this),
@@ -73,6 +84,7 @@ void KavroChip::setGlyph(std::optional<KavroGlyph> glyph) {
 
 void KavroChip::setCount(std::optional<int> count) {
   count_ = count;
+  markAccessibleButton(this, spokenText(label_.text(), count_), enabled_, selected_);
   updateGeometry();
   update();
 }
@@ -86,7 +98,7 @@ void KavroChip::rewire() {
   setOnTap(enabled_ ? onTap_ : nullptr);
   pressable().setEnabled(enabled_);
   setOpacity(enabled_ ? 1.0 : kDisabledOpacity);
-  markAccessibleButton(this, label_.text(), enabled_, selected_);
+  markAccessibleButton(this, spokenText(label_.text(), count_), enabled_, selected_);
   update();
 }
 
@@ -248,7 +260,7 @@ void KavroGlyphTile::setLongPressAction(std::function<void()> onLongPress) {
 }
 void KavroGlyphTile::setLabel(const QString& label) {
   caption_.setText(label);
-  update();
+  rewire();
 }
 void KavroGlyphTile::setTooltip(const QString& tooltip) {
   tooltip_ = tooltip;
@@ -301,7 +313,8 @@ void KavroGlyphTile::rewire() {
     hint_->setMessage(message);
     hint_->setHoldToShow(holdToShow);
   }
-  markAccessibleButton(this, tooltip_, enabled_);
+  // Named by its tooltip; a tile without one is read by its caption.
+  markAccessibleButton(this, tooltip_.isEmpty() ? caption_.text() : tooltip_, enabled_);
   update();
 }
 

@@ -36,6 +36,7 @@ class KavroChip : public PaintedControl {
   bool isSelected() const { return selected_; }
   void setGlyph(std::optional<KavroGlyph> glyph);
   void setCount(std::optional<int> count);
+  std::optional<int> count() const { return count_; }
   void setChipEnabled(bool enabled);
   bool isChipEnabled() const { return enabled_; }
   bool isLarge() const { return large_; }

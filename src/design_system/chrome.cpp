@@ -81,6 +81,11 @@ void syncBadge(QWidget* host, KavroBadge*& badge, const KavroTab& tab, bool sele
   badge->setVisible(tab.badge > 0);
 }
 
+// What a tab says: its label, and the count its badge shows ("Online, 1").
+QString spokenTab(const KavroTab& tab) {
+  return tab.badge > 0 ? tab.label + QStringLiteral(", ") + QString::number(tab.badge) : tab.label;
+}
+
 // Places the badge's pill `top` from the top and `end` from the end edge of its host.
 void placeBadge(QWidget* host, KavroBadge* badge, qreal top, qreal end) {
   if (!badge) return;
@@ -171,7 +176,7 @@ void BarTab::set(const KavroTab& tab, bool selected, std::function<void()> onTap
   selected_ = selected;
   label_.setText(tab.label);
   setOnTap(std::move(onTap));
-  markAccessibleButton(this, tab.label, true, selected);
+  markAccessibleButton(this, spokenTab(tab), true, selected);
   syncBadge(this, badge_, tab, selected);
   placeBadge();
   update();
@@ -229,7 +234,7 @@ void KavroRailTab::set(const KavroTab& tab, bool selected, std::function<void()>
   glyph_->setColor(tabContent(this, selected));
   bell_->setTrigger(tab.ring);
   setOnTap(std::move(onTap));
-  markAccessibleButton(this, tab.label, true, selected);
+  markAccessibleButton(this, spokenTab(tab), true, selected);
   syncBadge(this, badge_, tab, selected);
   placeChildren();
   update();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "design_system/text_access.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/touch.h"
 #include "toolkit/overlay.h"
@@ -320,6 +321,7 @@ void ClippedLabel::refresh() {
 
 KavroClippedText::KavroClippedText(const QString& text, const KavroTextStyle& style, QWidget* parent)
     : QWidget(parent), label_(this) {
+  installTextAccess();
   label_.setText(text);
   label_.setStyle(style);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -1,8 +1,5 @@
 #include "design_system/control_row.h"
-#include "design_system/control_marks.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QWidget>
 
@@ -12,68 +9,6 @@
 #include "toolkit/text_painter.h"
 
 namespace kavro {
-namespace {
-
-const char* const kButton = "kavroButton";
-const char* const kLabel = "kavroLabel";
-const char* const kInteractive = "kavroInteractive";
-const char* const kSelected = "kavroSelected";
-const char* const kExpanded = "kavroExpanded";
-
-class ButtonAccessible : public QAccessibleWidget {
- public:
-  explicit ButtonAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
-  // Read at each call: a control may become a button or stop being one after its interface was made.
-  bool isButton() const { return widget() != nullptr && widget()->property(kButton).toBool(); }
-  QAccessible::Role role() const override { return isButton() ? QAccessible::Button : QAccessible::StaticText; }
-  QAccessible::State state() const override {
-    if (widget() == nullptr) {
-      QAccessible::State gone;
-      gone.invalid = true;
-      return gone;
-    }
-    QAccessible::State s = QAccessibleWidget::state();
-    if (!isButton()) return s;
-    const bool interactive = widget()->property(kInteractive).toBool();
-    s.disabled = !interactive;
-    s.focusable = interactive;
-    const QVariant selected = widget()->property(kSelected);
-    if (selected.isValid()) {
-      s.checkable = true;
-      s.checked = selected.toBool();
-    }
-    const QVariant expanded = widget()->property(kExpanded);
-    if (expanded.isValid()) {
-      s.expandable = true;
-      s.expanded = expanded.toBool();
-      s.collapsed = !expanded.toBool();
-    }
-    return s;
-  }
-  QString text(QAccessible::Text t) const override {
-    if (widget() == nullptr) return QString();
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return widget()->property(kLabel).toString();
-    return QAccessibleWidget::text(t);
-  }
-};
-
-QAccessibleInterface* factory(const QString&, QObject* object) {
-  auto* w = qobject_cast<QWidget*>(object);
-  // Marked once, as a button or not: the interface follows later changes of the mark.
-  if (w && w->property(kButton).isValid()) return new ButtonAccessible(w);
-  return nullptr;
-}
-
-void installFactory() {
-  static const bool installed = [] {
-    QAccessible::installFactory(factory);
-    return true;
-  }();
-  Q_UNUSED(installed);
-}
-
-}  // namespace
 
 ControlRow ControlRow::of(std::optional<KavroGlyph> glyph, qreal iconSize, const ClippedLabel* label,
                           qreal gap) {
@@ -154,48 +89,6 @@ void ControlRow::paint(QPainter& painter, const QWidget* host, const QRectF& inn
     TextPainter::paint(painter, place(trailingWidth), trailing, *trailingStyle, options);
     painter.restore();
   }
-}
-
-void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
-                          std::optional<bool> selected, std::optional<bool> expanded) {
-  installFactory();
-  widget->setProperty(kButton, true);
-  widget->setProperty(kLabel, label);
-  widget->setProperty(kInteractive, interactive);
-  widget->setProperty(kSelected, selected ? QVariant(*selected) : QVariant());
-  widget->setProperty(kExpanded, expanded ? QVariant(*expanded) : QVariant());
-  if (QAccessible::isActive()) {
-    QAccessible::State changed;
-    changed.disabled = true;
-    changed.checked = true;
-    changed.expanded = true;
-    accessibleInterfaceOf(widget);  // the event is sent to the widget's interface
-    QAccessibleStateChangeEvent event(widget, changed);
-    QAccessible::updateAccessibility(&event);
-  }
-}
-
-QAccessibleInterface* accessibleInterfaceOf(QObject* object) {
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-  if (iface == nullptr || iface->object() == object) return iface;
-  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
-  iface = QAccessible::queryAccessibleInterface(object);
-  return iface != nullptr && iface->object() == object ? iface : nullptr;
-}
-
-std::optional<bool> markedInteractive(const QWidget* widget) {
-  if (!widget->property(kButton).toBool()) return std::nullopt;
-  return widget->property(kInteractive).toBool();
-}
-
-void unmarkAccessibleButton(QWidget* widget) {
-  installFactory();
-  widget->setProperty(kButton, false);
-}
-
-QString accessibleLabelOf(const QWidget* widget) {
-  const QString name = widget->accessibleName();
-  return name.isEmpty() ? widget->property(kLabel).toString() : name;
 }
 
 }  // namespace kavro

@@ -591,12 +591,17 @@ QLineEdit* KavroField::input() const {
 void KavroField::setFieldEnabled(bool enabled) {
   if (options_.enabled == enabled) return;
   options_.enabled = enabled;
+  // Disabled while an answer is awaited (a PIN weighed), a field loses the focus; it takes it back
+  // when enabled again, so what is typed next (the retry after a wrong PIN) still lands in it.
+  if (!enabled) refocus_ = input_->hasFocus();
   setEnabled(enabled);
+  if (enabled && std::exchange(refocus_, false) && isVisible()) input_->setFocus(Qt::OtherFocusReason);
   restyle();
   update();
 }
 
 void KavroField::setHint(const QString& hint) {
+  if (options_.hint == hint) return;  // set on every rebuild: the same name again is no news
   options_.hint = hint;
   input_->setPlaceholderText(hint);
   input_->setAccessibleName(hint);

@@ -181,6 +181,7 @@ class KavroField : public QWidget {
   bool focused_ = false;
   bool selectsAllOnFocus_ = false;
   double lookTarget_ = 0.0;
+  bool refocus_ = false;  // had the focus when disabled
 };
 
 // Whether the on-screen keyboard covers the bottom edge of `widget`: false without a keyboard or

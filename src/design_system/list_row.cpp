@@ -114,6 +114,8 @@ void KavroListRow::setData(KavroListRowData data) {
 }
 
 void KavroListRow::rewire() {
+  // What the row shows under its title is said after its name.
+  setAccessibleDescription(data_.subtitle.value_or(QString()));
   if (data_.onTap) {
     PaintedControl::setOnTap([onTap = data_.onTap] {
       KavroHaptics::selection();

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "design_system/format.h"
+#include "design_system/text_access.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/motion.h"
 #include "toolkit/animation_controller.h"
@@ -145,6 +146,7 @@ void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& colo
 }
 
 MoneyText::MoneyText(const MoneyLook& look, QWidget* parent) : QWidget(parent), look_(look) {
+  installTextAccess();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -263,6 +265,7 @@ void MoneyTransition::paint(QPainter& painter, const QRectF& box, const QColor& 
 
 AnimatedMoneyText::AnimatedMoneyText(const MoneyLook& look, QWidget* parent)
     : QWidget(parent), transition_(new MoneyTransition(this)) {
+  installTextAccess();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   MoneyLook first = look;
   first.signedAmount = false;

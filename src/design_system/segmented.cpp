@@ -142,7 +142,7 @@ void KavroSegmentedBase::setSlots(const QList<Slot>& slots) {
       button->setTrailing(slot.count, &KavroType::numMd());
       if (hidden) {
         button->setHoldHint(slot.label);
-        button->setAccessibleName(slot.label);
+        button->setAccessibleName(slot.count.isEmpty() ? slot.label : slot.label + QStringLiteral(", ") + slot.count);
       }
       button->setSelectedForAccessibility(false);
       slots_.append(button);

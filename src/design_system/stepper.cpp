@@ -33,10 +33,12 @@ class StepperKey : public PaintedControl {
     } else {
       setOnTap(nullptr);
     }
-    markAccessibleButton(this, QString(), enabled);
+    // No label is given: the key is read by its sign.
+    markAccessibleButton(this, accessibleName().isEmpty() ? glyphSign() : accessibleName(), enabled);
     update();
   }
   bool keyEnabled() const { return enabled_; }
+  QString glyphSign() const { return glyph_ == KavroGlyph::minus ? QStringLiteral("\u2212") : QStringLiteral("+"); }
 
  protected:
   void paintContent(QPainter& painter) override {

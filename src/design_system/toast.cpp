@@ -31,6 +31,7 @@
 #include "design_system/tokens/kavro_elevation.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
+#include "toolkit/accessible_control.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/direction.h"
 #include "toolkit/failure.h"
@@ -548,6 +549,11 @@ void ToastHost::present(const ToastData& toast) {
   followWindow(true);
   show();
   if (shadow_ && parentWidget()) shadow_->show();
+  // Heard once per toast, as it comes: one shown again after a passing toast is not news.
+  if (toast.id > announced_) {
+    announced_ = toast.id;
+    announceAlert(this, toast.message);
+  }
   relayout();
   controller_->forward();
   timer_.cancel();

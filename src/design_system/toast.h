@@ -149,6 +149,7 @@ class ToastHost : public QWidget {
   bool held_ = false;
   bool timerDue_ = false;  // a timed toast held before its timer started
   int rungBell_ = 0;       // the highest id whose bell has rung
+  int announced_ = 0;      // the highest id heard as an alert
   bool followsWindow_ = false;
   bool relayoutDue_ = false;
   bool placing_ = false;   // weighing places (which may draw a card)

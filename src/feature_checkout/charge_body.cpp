@@ -513,7 +513,9 @@ void CashSection::update(const CheckoutState& state, const QList<CashQuickTender
     delete field_;
     currency_ = state.currency;
     field_ = new KavroAmountField({.value = tendered, .currency = currency_,
-                                   .onChanged = [this](qint64 amount) { onTendered_(amount); }, .autofocus = false},
+                                   .onChanged = [this](qint64 amount) { onTendered_(amount); },
+                                   .onSubmitted = [this](qint64) { if (onSubmit_) onSubmit_(); },
+                                   .autofocus = false},
                                   fieldRow_);
     field_->setObjectName(QStringLiteral("cash.tendered"));
     field_->field()->input()->installEventFilter(this);
@@ -523,6 +525,9 @@ void CashSection::update(const CheckoutState& state, const QList<CashQuickTender
   } else {
     field_->setValue(tendered);
   }
+  // Named by what it takes, not by its placeholder (set again only when it changes: each set is heard).
+  const QString cashName = translate(QStringLiteral("order.cash_received"));
+  if (field_->field()->input()->accessibleName() != cashName) field_->field()->input()->setAccessibleName(cashName);
   if (change_) {
     change_->present(state, translate);
     change_->setVisible(state.tender.showsChange());

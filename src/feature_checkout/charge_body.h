@@ -149,6 +149,8 @@ class CashSection : public QWidget {
   KavroAmountField* tenderedField() const { return field_; }
   // Called when the tendered field takes the focus (a tap or Tab).
   void setOnFieldFocus(std::function<void()> onFocus) { onFieldFocus_ = std::move(onFocus); }
+  // Return in the cash field: the sale is charged as the charge button would.
+  void setOnSubmit(std::function<void()> onSubmit) { onSubmit_ = std::move(onSubmit); }
   // The phone's change block, or null.
   QWidget* changeBlock() const;
 
@@ -161,6 +163,7 @@ class CashSection : public QWidget {
   std::function<void(qint64)> onTendered_;
   std::function<void()> onExact_;
   std::function<void()> onFieldFocus_;
+  std::function<void()> onSubmit_;
   class ChangeBlock;
   QWidget* header_;
   QWidget* tilesBox_;

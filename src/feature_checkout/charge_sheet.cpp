@@ -365,6 +365,9 @@ void ChargeSheet::arrange(bool tablet) {
       !tablet, [this](qint64 amount) { ref_.notifier(checkoutProvider).tender().setTendered(amount); },
       [this] { launch(chargeExactGated(), "exact cash"); }, body_);
   cash_->setOnFieldFocus([this] { revealTendered(); });
+  cash_->setOnSubmit([this] {
+    if (bar_) bar_->activate();
+  });
   cashShown_ = false;
   wireQuietRows();
   hero_ = new ChargeHero(tablet, body_);

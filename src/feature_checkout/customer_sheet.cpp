@@ -113,6 +113,8 @@ CustomerTile::CustomerTile(KavroBridge& core, CustomerView customer, std::functi
                    customers::tileLine(tr, customer_), this);
   body_->setOnTap(std::move(onPick));
   markAccessibleButton(body_, customers::tileReadOut(tr, customer_), true);
+  // The line it shows (the phone, whether it is synced) is said after the name.
+  body_->setAccessibleDescription(customers::tileLine(tr, customer_));
   card_ = new KavroGlyphTile(KavroGlyph::user, std::move(onCard), KavroButtonSize::compact, this);
   card_->setTooltip(trKey(core, QStringLiteral("customers.view_card")) + QStringLiteral(": ") + customer_.name());
   auto* row = new QHBoxLayout(this);

@@ -284,8 +284,9 @@ void FloorScreen::fitHeaderChips() {
   const QString waitlist = w(QStringLiteral("tables.waitlist"));
   arrivalsChip_->setLabel(arrivals);
   waitlistChip_->setLabel(waitlist);
-  arrivalsChip_->setAccessibleName(arrivals);
-  waitlistChip_->setAccessibleName(waitlist);
+  // The count is read with the word.
+  for (auto [chip, word] : {std::pair{arrivalsChip_, arrivals}, std::pair{waitlistChip_, waitlist}})
+    chip->setAccessibleName(chip->count() ? word + QStringLiteral(", ") + QString::number(*chip->count()) : word);
   bool inTitleRow = true;
   if (!tablet()) {
     // The header's title row: the page less its gutters (the content frame keeps them), less a back

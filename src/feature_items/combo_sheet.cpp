@@ -374,6 +374,7 @@ void ComboSheet::rebuildChrome() {
   head.priceMinor = chrome_.unitMinor;
   head.currency = currency_;
   head.badge = chrome_.badge;
+  head.closeLabel = tr("common.close");
   header_->setData(std::move(head));
 
   ItemSheetFooterData foot;

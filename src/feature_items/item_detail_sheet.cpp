@@ -305,6 +305,8 @@ void ItemDetailSheet::rebuild() {
   if (!pick) head.priceMinor = unit;
   head.recipeShown = state.showRecipe;
   if (!args_.item.recipeLines().isEmpty()) head.onToggleRecipe = [this] { config().toggleRecipe(); };
+  head.recipeLabel = trKey(*bridge(ref_), QStringLiteral("order.recipe"));
+  head.closeLabel = trKey(*bridge(ref_), QStringLiteral("common.close"));
   if (last_ || offer) {
     ItemSheetHeaderExtrasData extras;
     extras.currency = currency;

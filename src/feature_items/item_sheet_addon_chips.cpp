@@ -198,6 +198,9 @@ AddonQtyChip::AddonQtyChip(const QString& label, qint64 unitPriceMinor, qint64 q
       plus_(new ChipStep(QStringLiteral("plus"), std::move(onPlus), this)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(label_ + QStringLiteral(" ×") + qty_);
+  // The steps are read by their signs and what they change, in every language.
+  markAccessibleButton(minus_, QStringLiteral("\u2212 ") + label_, true);
+  markAccessibleButton(plus_, QStringLiteral("+ ") + label_, true);
 }
 
 QSize AddonQtyChip::sizeHint() const {

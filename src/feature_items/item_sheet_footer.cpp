@@ -411,7 +411,8 @@ StepButton::StepButton(const QString& glyph, std::function<void()> onTap, QWidge
     KavroHaptics::selection();
     if (fn) fn();
   });
-  markAccessibleButton(this, glyph, true);
+  // Read by its sign (a glyph's name is no word of the person's language).
+  markAccessibleButton(this, glyph == QLatin1String("minus") ? QStringLiteral("\u2212") : QStringLiteral("+"), true);
 }
 
 void StepButton::paintContent(QPainter& p) {

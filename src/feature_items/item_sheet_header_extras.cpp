@@ -330,6 +330,8 @@ void ItemSheetHeader::setData(ItemSheetHeaderData data) {
   }
   recipe_->setVisible(bool(data_.onToggleRecipe));
   recipe_->setLook(data_.recipeShown, false);
+  markAccessibleButton(recipe_, data_.recipeLabel, true, data_.recipeShown);
+  markAccessibleButton(close_, data_.closeLabel, true);
   extras_->setVisible(data_.extras.has_value());
   if (data_.extras) extras_->setData(*data_.extras);
 }

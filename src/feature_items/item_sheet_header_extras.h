@@ -37,6 +37,8 @@ struct ItemSheetHeaderData {
   std::optional<QString> badge;
   bool recipeShown = false;
   std::function<void()> onToggleRecipe;  // none: no recipe button
+  QString recipeLabel;  // what the recipe and close glyphs are called
+  QString closeLabel;
 };
 
 // "Make it a meal", the combo's name, "+price" and the saving (from one minor unit), one button.

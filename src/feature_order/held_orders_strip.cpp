@@ -186,6 +186,8 @@ HeldChip::HeldChip(const HeldOrderTab& tab, int number, HeldChipStyle style, QWi
   });
   // A chip showing its number is announced by its label when it has one.
   markAccessibleButton(body_, showsName_ || label.isEmpty() ? shown_ : label, true, tab.isCurrent);
+  // Named by its label, the number it shows is said after it.
+  if (!showsName_ && !label.isEmpty()) body_->setAccessibleDescription(shown_);
   KavroHoldHints::mark(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -193,11 +195,13 @@ HeldChip::HeldChip(const HeldOrderTab& tab, int number, HeldChipStyle style, QWi
   row->addWidget(body_);
   if (tab.isCurrent && tab.onRename) {
     rename_ = new Act(KavroGlyph::edit, tab.isCurrent, tab.onRename, this);
+    markAccessibleButton(rename_, tab.renameLabel, true);
     rename_->setObjectName(QStringLiteral("held-rename-") + tab.id);
     body_->addAct(rename_);
   }
   if (tab.onDiscard) {
     close_ = new Act(KavroGlyph::close, tab.isCurrent, tab.onDiscard, this);
+    markAccessibleButton(close_, tab.discardLabel, true);
     close_->setObjectName(QStringLiteral("held-close-") + tab.id);
     body_->addAct(close_);
   }

@@ -32,6 +32,8 @@ struct HeldOrderTab {
   bool isCurrent = false;            // the live order
   std::function<void()> onOpen;
   std::function<void()> onDiscard;   // none when discarding is not offered
+  QString renameLabel;               // what the rename and discard glyphs are called
+  QString discardLabel;
 };
 
 enum class HeldChipStyle {

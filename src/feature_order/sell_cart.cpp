@@ -224,7 +224,8 @@ class SellBar::Body : public PaintedControl {
     text_ = text;
     count_->setTrigger(int(count));
     look_ = {.amount = amount, .currency = currency, .style = &KavroType::money(), .color = {}};
-    markAccessibleButton(this, text_, true);
+    // The amount it shows is read with the count ("1 item, SAR 7.00").
+    markAccessibleButton(this, text_ + QStringLiteral(", ") + MoneyLayout(look_, KavroFormat::localeOf(this)).text(), true);
     update();
   }
   const QString& text() const { return text_; }
@@ -781,6 +782,7 @@ void SellCart::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const std::optional<TicketView> ticket = cartTicket(tickets, cart);
   const std::optional<QString> tableLabel = cartTableLabel(ref_.watch(floorProvider), cart);
+  if (close_) close_->setTooltip(trKey(*core, QStringLiteral("common.close")));
   cta_ = sellCtaFor(order, tickets, cart, *core, tillOpen);
   density_ = cartDensityFor(width());
   hasContent_ = !cart.lines.isEmpty() || ticket.has_value();

@@ -297,6 +297,24 @@ CartLineLook cartLineLook(const CartLineView& line, const QString& currency, con
 
 // ---- the pressable face ------------------------------------------------------------------------------
 
+namespace {
+
+// What the face says: all it shows, in its order, the amount last ("1× Latte, Large, Oat milk, SAR
+// 18.00"); a staff drink's price is a widget of its own and says itself.
+QString spokenLine(const CartLineLook& look, const QString& language, bool withAmount) {
+  QStringList parts{look.quantity + QLatin1Char(' ') + look.name};
+  if (look.comboBadge) parts << *look.comboBadge;
+  for (const CartPartView& part : look.parts) parts << partFirstLine(part, look.currency, language);
+  for (const std::optional<QString>& piece :
+       {std::optional<QString>(look.detail), look.note, look.dealName, look.dealCut, look.kitchenNote}) {
+    if (piece && !piece->isEmpty()) parts << *piece;
+  }
+  if (withAmount) parts << KavroFormat::money(look.amount, look.currency, language);
+  return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 struct CartLineFace::Block {
   enum Kind { text, badge, part } kind = text;
   QString value = {};
@@ -316,7 +334,7 @@ CartLineFace::CartLineFace(QWidget* parent) : PaintedControl(parent) {
 
 void CartLineFace::setLook(CartLineLook look) {
   look_ = std::move(look);
-  setAccessibleName(look_.quantity + QLatin1Char(' ') + look_.name);
+  setAccessibleName(spokenLine(look_, KavroFormat::localeOf(this), !staffPrice_));
   updateGeometry();
   update();
   placeStaff();
@@ -332,6 +350,7 @@ void CartLineFace::setStaffWidgets(QWidget* badge, QWidget* price) {
     w->setParent(this);
     w->show();
   }
+  setAccessibleName(spokenLine(look_, KavroFormat::localeOf(this), !staffPrice_));
   updateGeometry();
   update();
   placeStaff();

@@ -23,6 +23,7 @@
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
+#include "toolkit/accessible_control.h"
 #include "design_system/button.h"
 #include "design_system/chips.h"
 #include "design_system/field.h"
@@ -162,7 +163,8 @@ class OrderScreen::LockableCart : public QWidget {
     locked_ = locked;
     pad_->setVisible(locked);
     banner_->setText(text);
-    banner_->setAccessibleName(text);
+    // A live region: the lock is heard as it comes.
+    setLiveText(banner_, locked ? text : QString());
     cart_->setAttribute(Qt::WA_TransparentForMouseEvents, locked);
     cart_->setEnabled(!locked);
     if (locked) {

@@ -204,6 +204,8 @@ QString SellTile::accessibleLabel() const {
   QStringList parts{data_.item.name()};
   if (data_.badge) parts << *data_.badge;
   parts << Money::format(data_.item.priceMinor(), data_.currency, KavroFormat::localeOf(this));
+  // How many are in the cart, as its badge shows.
+  if (data_.inCart > 0) parts << QString::number(data_.inCart) + QStringLiteral("\u00D7");
   return parts.join(QStringLiteral(", "));
 }
 

@@ -76,6 +76,8 @@ QList<HeldOrderTab> tellerHeldTabs(const QList<DraftView>& drafts, const CartSta
       tab.startedBy = replaced(tr(QStringLiteral("drafts.started_by")), QStringLiteral("{name}"),
                                d.startedByName().value_or(QString()));
     if (acts.open) tab.onOpen = acts.open(d);
+    tab.renameLabel = tr(QStringLiteral("drafts.rename"));
+    tab.discardLabel = tr(QStringLiteral("drafts.discard"));
     if (!d.locked()) {
       if (acts.rename) tab.onRename = acts.rename(d);
       if (acts.discard) tab.onDiscard = acts.discard(d);
@@ -91,6 +93,7 @@ QList<HeldOrderTab> tellerHeldTabs(const QList<DraftView>& drafts, const CartSta
     live.label = held::chipTitle(cart.name(), liveTableLabel);
     live.onOpen = [] {};
     live.onRename = acts.renameLive;
+    live.renameLabel = tr(QStringLiteral("drafts.rename"));
     tabs << live;
   }
   return tabs;

@@ -257,6 +257,8 @@ QWidget* BillsSegment::chargeFor(QWidget*, const TicketView& ticket) {
                                  [this, ticket] { guarded([this, ticket] { return charge(ticket); }); },
                                  KavroButtonVariant::primary, KavroButtonSize::compact);
   button->setObjectName(QStringLiteral("charge-") + ticket.id().wire());
+  // Every row has one: each says whose bill it charges.
+  button->setAccessibleDescription(billTitle(*core, ticket, ref_.read(incomingProvider).tableLabels));
   const std::optional<QString> hint = billHoldHint(*core, ticket, hasTill);
   button->setButtonEnabled(!hint);
   if (hint) button->setHoldHint(*hint);

@@ -18,6 +18,7 @@
 #include "design_system/button.h"
 #include "design_system/cards.h"
 #include "design_system/chips.h"
+#include "design_system/control_row.h"
 #include "design_system/data_table.h"
 #include "design_system/format.h"
 #include "design_system/glyphs.h"
@@ -76,6 +77,7 @@ AcceptingChip::AcceptingChip(QString kind, QString label, QString mode, QWidget*
     : PaintedControl(parent), kind_(std::move(kind)), mode_(std::move(mode)), ref_(this, [] {}) {
   setObjectName(QStringLiteral("accepting.") + kind_);
   text_ = label;
+  markAccessibleButton(this, label, true);
   new TactileScale(this, false, 0.97);
   setOnTap([this] { tapped(); });
   setFixedHeight(44);

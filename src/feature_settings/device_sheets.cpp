@@ -293,6 +293,7 @@ TabletThresholdRow::TabletThresholdRow(OrientationController& controller, QWidge
       QString(), [step] { step(-0.5); }, KavroButtonVariant::secondary, KavroButtonSize::compact);
   minus_->setGlyph(KavroGlyph::minus);
   minus_->setObjectName(QStringLiteral("threshold.minus"));
+  minus_->setAccessibleName(QStringLiteral("\u2212"));  // a glyph alone: read by its sign
   value_ = new KavroRoleText(QString(), KavroType::numMd(), &KavroColors::text, 1);
   value_->setLayoutDirection(Qt::LeftToRight);
   value_->setFixedWidth(56);
@@ -303,6 +304,7 @@ TabletThresholdRow::TabletThresholdRow(OrientationController& controller, QWidge
       QString(), [step] { step(0.5); }, KavroButtonVariant::secondary, KavroButtonSize::compact);
   plus_->setGlyph(KavroGlyph::plus);
   plus_->setObjectName(QStringLiteral("threshold.plus"));
+  plus_->setAccessibleName(QStringLiteral("+"));
   row->addWidget(label_, 1);
   row->addWidget(minus_);
   row->addWidget(value_);

@@ -41,6 +41,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/navigator.h"
+#include "toolkit/painted_control.h"
 
 namespace kavro {
 
@@ -233,7 +234,11 @@ void AppearanceCard::fill() {
       {"settings.theme", theme}, {"settings.language", new LanguageSegment(card_)}, {"settings.motion", motion}};
   for (qsizetype i = 0; i < rows.size(); ++i) {
     if (i > 0) add(new KavroHairline());
-    add(new SettingsPreference(new KavroRoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text), rows[i].second));
+    const QString caption = tr(rows[i].first);
+    // Each choice is read with the row it belongs to ("System", in Theme): three rows offer one.
+    for (QWidget* w : rows[i].second->findChildren<QWidget*>())
+      if (dynamic_cast<PaintedControl*>(w) != nullptr) w->setAccessibleDescription(caption);
+    add(new SettingsPreference(new KavroRoleText(caption, KavroType::title(), &KavroColors::text), rows[i].second));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "feature_till/till_pieces.h"
 #include "records/sync_rules.h"
 #include "state/wiring.h"
+#include "toolkit/accessible_control.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
 
@@ -110,7 +111,7 @@ void TillSyncStrip::rebuild() {
   retry_->setLabel(trKey(*core, QStringLiteral("sync.retry")));
   retry_->setVisible(stale);
   // A live region: the name is the text, and a new name is announced.
-  if (accessibleName() != face.text) setAccessibleName(face.text);
+  setLiveText(this, face.text);
 }
 
 }  // namespace kavro

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "toolkit/curves.h"
+#include "toolkit/keyboard_focus.h"
 #include "toolkit/media.h"
 #include "toolkit/overlay.h"
 
@@ -202,6 +203,7 @@ QWidget* ModalRoute::buildView(QWidget* page) {
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
   BackKeys::ensure();
+  KeyboardFocus::ensure();
   connect(qApp, &QApplication::focusChanged, this, &Navigator::trapFocus);
 }
 
@@ -264,6 +266,8 @@ bool Navigator::handleBack(QWidget* window) {
 Route* Navigator::pushRoute(std::unique_ptr<Route> owned) {
   Route* previous = top();
   Route* route = owned.get();
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus->window() == window()) route->opener_ = focus;
   routes_.push_back(std::move(owned));
   install(route);
   restack();
@@ -331,7 +335,7 @@ void Navigator::removeRoute(Route* route, std::any result) {
   updateVisibility();
   notify([&](NavigatorObserver* o) { o->didRemove(route, top()); });
   Q_EMIT stackChanged();
-  focusTop();
+  focusTop(route);
   finishExit(route);
 }
 
@@ -363,7 +367,7 @@ void Navigator::startExit(Route* route, std::any result) {
   route->didPop(result);
   complete(route, std::move(result));
   updateVisibility();
-  focusTop();
+  focusTop(route);
 }
 
 void Navigator::finishExit(Route* route) {
@@ -418,11 +422,20 @@ void Navigator::updateVisibility() {
   }
 }
 
-void Navigator::focusTop() {
+void Navigator::focusTop(Route* leaving) {
   Route* route = top();
   if (!route || !route->view_) return;
   QWidget* focus = QApplication::focusWidget();
   if (focus && route->view_->isAncestorOf(focus)) return;
+  // Back to what opened the route that left, when it is still there to take it.
+  if (leaving != nullptr) {
+    QWidget* opener = leaving->opener_;
+    if (opener && route->view_->isAncestorOf(opener) && opener->isVisible() && opener->isEnabled() &&
+        opener->focusPolicy() != Qt::NoFocus) {
+      opener->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
   QList<QWidget*> candidates = focusables(route->view_);
   // Arriving is no reason to put a caret in a text field (on a touch screen that raises the keyboard):
   // a field that wants the focus takes it itself once its route has come in.

@@ -88,6 +88,7 @@ class Route : public QObject {
   Navigator* navigator_ = nullptr;
   QPointer<QWidget> page_;
   QPointer<QWidget> view_;
+  QPointer<QWidget> opener_;  // what had the focus when it came: it gets it back when it leaves
   AnimationController* animation_;
   Completer<std::any> result_;
   bool exiting_ = false;
@@ -210,7 +211,8 @@ class Navigator : public QWidget {
   void relayout(Route* route);
   void restack();
   void updateVisibility();
-  void focusTop();
+  // Keeps the focus in the top route; `leaving` gives it back to what opened it.
+  void focusTop(Route* leaving = nullptr);
   void trapFocus(QWidget* old, QWidget* now);
   void run(Route* route, bool in);
   template <class Fn>

@@ -1,9 +1,12 @@
 #include "toolkit/painted_control.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "toolkit/accessible_control.h"
 #include "toolkit/animation_controller.h"
+#include "toolkit/keyboard_focus.h"
 #include "toolkit/media.h"
 
 namespace kavro {
@@ -12,6 +15,8 @@ PaintedControl::PaintedControl(QWidget* parent) : QWidget(parent), pressable_(ne
   pressable_->onDown = [this] { pressChanged(true); };
   pressable_->onUp = [this] { pressChanged(false); };
   pressable_->onCancel = [this] { pressChanged(false); };
+  installControlAccess();
+  KeyboardFocus::ensure();
 }
 
 PaintedControl::~PaintedControl() = default;
@@ -23,6 +28,41 @@ void PaintedControl::setPressSpring(const SpringDescription& spring) {
 void PaintedControl::setOnTap(std::function<void()> fn) {
   onTap_ = std::move(fn);
   pressable_->onTap = onTap_;
+  updateFocusPolicy();
+}
+
+bool PaintedControl::hasTap() const {
+  return isEnabled() && pressable_->isEnabled() && onTap_ != nullptr;
+}
+
+bool PaintedControl::activate() {
+  if (!hasTap()) return false;
+  // A copy: the action may replace the control's own.
+  const std::function<void()> tap = onTap_;
+  tap();
+  return true;
+}
+
+void PaintedControl::updateFocusPolicy() {
+  // Reached by Tab, never by a tap: a tap on a key must not take the focus from the field it types in.
+  const Qt::FocusPolicy policy = onTap_ ? Qt::TabFocus : Qt::NoFocus;
+  if (focusPolicy() == policy || focusPolicy() == Qt::StrongFocus) return;
+  if (policy == Qt::NoFocus && hasFocus()) focusNextPrevChild(true);
+  setFocusPolicy(policy);
+}
+
+void PaintedControl::keyPressEvent(QKeyEvent* event) {
+  const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+  if (press && !event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+      activate()) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+qreal PaintedControl::focusMarkRadius() const {
+  return std::min<qreal>(12, height() / 2.0);
 }
 
 void PaintedControl::setOnLongPress(std::function<void()> fn) {
@@ -101,6 +141,16 @@ void PaintedControl::paintEvent(QPaintEvent*) {
     painter.translate(-centre);
   }
   paintContent(painter);
+  if (hasFocus() && KeyboardFocus::marksShown()) {
+    // Two rings, the highlight outside and its text colour inside, so the mark shows on any fill.
+    const qreal r = focusMarkRadius();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), r, r);
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1.5));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(3.75, 3.75, -3.75, -3.75), std::max<qreal>(0, r - 2.25),
+                            std::max<qreal>(0, r - 2.25));
+  }
 }
 
 }  // namespace kavro

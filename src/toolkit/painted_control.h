@@ -24,6 +24,10 @@ class PaintedControl : public QWidget {
   // The action of a tap and of a long press; with neither the control only shows the press.
   void setOnTap(std::function<void()> fn);
   void setOnLongPress(std::function<void()> fn);
+  // Whether a tap acts now. Such a control is a Tab stop, and Return or Space presses it.
+  bool hasTap() const;
+  // Runs the tap's action as a press by keyboard or assistive technology does; false when none acts.
+  bool activate();
 
   // The press feel: while a finger is down the control springs to `pressedScale` with `spring`, and
   // back to 1 on release or cancel. Without a spring (the default) a press does not move it. A new
@@ -59,13 +63,18 @@ class PaintedControl : public QWidget {
   // a jump; an override that keeps the press feel calls it.
   virtual void pressChanged(bool down);
 
+  // The focus mark's corner radius: a control of another shape says how round it is.
+  virtual qreal focusMarkRadius() const;
+
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool claimsPresses() const;
   void springTo(double target);
+  void updateFocusPolicy();
 
   Pressable* pressable_;
   AnimationController* press_ = nullptr;

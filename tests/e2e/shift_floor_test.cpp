@@ -202,7 +202,8 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   // At the table: the bill is ready; 10.00 of it by card, the rest in cash.
   ASSERT_NO_FATAL_FAILURE(toFloorList());
   ASSERT_TRUE(tapOn("floor.row.tb-1"));
-  EXPECT_TRUE(spokenIn(shown("floor.inspector")).startsWith(QStringLiteral("Ready")))
+  // Its name and section, then its state: the texts on screen are read too.
+  EXPECT_TRUE(spokenIn(shown("floor.inspector")).startsWith(QStringLiteral("T1 | Main hall | Ready")))
       << spokenIn(shown("floor.inspector")).toStdString();
   ASSERT_TRUE(tapOn("floor.action.charge", 60));
   ASSERT_NE(shown("charge-sheet"), nullptr);

@@ -1,6 +1,9 @@
 #include "layout_audit/audit.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEngine>
@@ -24,6 +27,9 @@
 #include "design_system/clipped_text.h"
 #include "design_system/toast.h"
 #include "harness/screens.h"
+#include "toolkit/accessible_control.h"
+#include "toolkit/keyboard_focus.h"
+#include "toolkit/painted_control.h"
 #include "toolkit/reorder_strip.h"
 #include "toolkit/text_watch.h"
 
@@ -232,6 +238,11 @@ QString faultName(Fault fault) {
     case Fault::toastOverControl: return QStringLiteral("toast over a control");
     case Fault::toastOverText: return QStringLiteral("toast over a card's text");
     case Fault::needlessBar: return QStringLiteral("scroll bar where all fits");
+    case Fault::unnamed: return QStringLiteral("control without a name");
+    case Fault::noAction: return QStringLiteral("button without a press");
+    case Fault::notReached: return QStringLiteral("control Tab does not reach");
+    case Fault::figureUnspoken: return QStringLiteral("figure shown but not spoken");
+    case Fault::focusEscapes: return QStringLiteral("Tab leaves the open sheet");
   }
   return {};
 }
@@ -577,6 +588,88 @@ QString Audit::writeOutlined(QWidget* window, const Look& look, const QList<Find
   const QString path = test::screenPath(look.fileName());
   image.save(path);
   return path;
+}
+
+}  // namespace kavro::audit
+
+namespace kavro::audit {
+namespace {
+
+// The figures of a text with the digits made Latin and the marks around them gone: "SAR 9.00" and
+// "٩٫٠٠ ر.س" both give "9.00"; a thousands separator is dropped.
+QStringList figuresOf(const QString& text) {
+  QString plain;
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) plain += QChar('0' + (c.unicode() - 0x0660));
+    else if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9) plain += QChar('0' + (c.unicode() - 0x06F0));
+    else if (c.unicode() == 0x066B) plain += QLatin1Char('.');
+    else if (c.unicode() == 0x066C || c == QLatin1Char(',')) continue;
+    else plain += c;
+  }
+  static const QRegularExpression figure(QStringLiteral("\\d+(?:[.:]\\d+)*"));
+  QStringList out;
+  for (auto it = figure.globalMatch(plain); it.hasNext();) out << it.next().captured();
+  return out;
+}
+
+}  // namespace
+
+QList<Finding> Audit::accessibility(QWidget* window) const {
+  QList<Finding> out;
+  const QHash<const QWidget*, QList<Painted>> painted = paintAll(window);
+  QWidget* scope = KeyboardFocus::scopeOf(window);
+  const QList<QWidget*> stops = KeyboardFocus::order(scope);
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->size().isEmpty() || !w->isEnabled()) continue;
+    auto* control = dynamic_cast<PaintedControl*>(w);
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    const bool taps = control != nullptr && control->hasTap();
+    if (!taps && !(edit != nullptr && !edit->isReadOnly())) continue;
+    // Below an open sheet a control is out of reach of hands and keys alike.
+    if (scope != window && !scope->isAncestorOf(w)) continue;
+    const auto add = [&](Fault fault, const QString& text, const QString& detail) {
+      out << Finding{fault, widgetName(w), namePath(w, window), text, QRect(w->mapTo(window, QPoint(0, 0)), w->size()),
+                     detail};
+    };
+    QAccessibleInterface* node = accessibleInterfaceOf(w);
+    const QString name = node != nullptr ? node->text(QAccessible::Name).trimmed() : QString();
+    const QString description = node != nullptr ? node->text(QAccessible::Description) : QString();
+    // A name says what the control is: a placeholder of figures ("0.00") says nothing of it.
+    const bool saysAWord = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); });
+    if (name.isEmpty() || (edit != nullptr && !saysAWord))
+      add(Fault::unnamed, name, QStringLiteral("role %1").arg(node != nullptr ? int(node->role()) : -1));
+    if (taps) {
+      QAccessibleActionInterface* actions = node != nullptr ? node->actionInterface() : nullptr;
+      const QStringList names = actions != nullptr ? actions->actionNames() : QStringList();
+      if (!names.contains(QAccessibleActionInterface::pressAction()) &&
+          !names.contains(QAccessibleActionInterface::toggleAction()))
+        add(Fault::noAction, name, QStringLiteral("actions: ") + names.join(QStringLiteral(", ")));
+    }
+    const bool reached = std::any_of(stops.begin(), stops.end(), [w](QWidget* s) { return s == w || s->isAncestorOf(w); });
+    if (!reached) add(Fault::notReached, name, QString());
+    if (control != nullptr) {
+      const QStringList spoken = figuresOf(name + QLatin1Char(' ') + description);
+      for (const Painted& t : painted.value(w)) {
+        for (const QString& figure : figuresOf(t.text)) {
+          if (!spoken.contains(figure)) add(Fault::figureUnspoken, t.text, QStringLiteral("name \"%1\"").arg(name));
+        }
+      }
+    }
+  }
+  if (scope != window) {
+    // Round the sheet and once more, by the keys a person presses.
+    for (qsizetype i = 0; i <= stops.size(); ++i) {
+      QWidget* at = QApplication::focusWidget();
+      QTest::keyClick(at != nullptr ? at : window, Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (now == nullptr || (now != scope && !scope->isAncestorOf(now))) {
+        out << Finding{Fault::focusEscapes, now != nullptr ? widgetName(now) : QStringLiteral("nothing"),
+                       now != nullptr ? namePath(now, window) : QString(), QString(), QRect(), QString()};
+        break;
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace kavro::audit

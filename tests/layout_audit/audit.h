@@ -42,6 +42,11 @@ enum class Fault {
   toastOverControl, // a toast on screen lies over an enabled control a tap there would have reached
   toastOverText,    // a toast on screen lies over a text of an open card (its title, a total)
   needlessBar,      // a scroll view shows a bar though its content fits at the view's full width
+  unnamed,          // a control a person can use that assistive technology names by nothing (a field: by no word)
+  noAction,         // a control a person can tap that offers assistive technology no press or toggle
+  notReached,       // a control a person can tap that Tab never reaches
+  figureUnspoken,   // a figure painted on a control (an amount, a count) that its name and description leave out
+  focusEscapes,     // Tab takes the focus out of the open sheet
 };
 QString faultName(Fault fault);
 
@@ -113,6 +118,12 @@ class Audit {
   // itself one in a list or grid that scrolls does not (a person moves it from under the pill). On a
   // card, a text it lies over is a fault too.
   QList<Finding> toastOver(QWidget* window) const;
+
+  // Every control a person can use on screen, as assistive technology and the keyboard meet it: each
+  // has a name (a field's is not its placeholder), a button its press or toggle, each is a Tab stop
+  // where the focus may go, and every figure it paints is in its name or description. With a sheet
+  // open, Tab pressed round it never leaves it.
+  QList<Finding> accessibility(QWidget* window) const;
 
   // Every visible text that is a text of `left` (the language switched away from), unless kept.
   QList<Finding> leftBehind(QWidget* window, const LanguageTexts& left, const QList<KeptText>& kept) const;

@@ -1,6 +1,7 @@
 // The audit itself, on small windows made to hold one fault each: a table whose header is cut, an
-// Arabic line whose marks are cut off at the top, two siblings lying on each other; and a window
-// that holds none of them, so the audit is seen to tell the two apart.
+// Arabic line whose marks are cut off at the top, two siblings lying on each other, controls a screen
+// reader cannot name or that leave a figure unsaid; and a window that holds none of them, so the audit
+// is seen to tell the two apart.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 #include "layout_audit/audit.h"
 #include "layout_audit/tour.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/painted_control.h"
+#include "toolkit/text_painter.h"
 
 namespace kavro {
 namespace {
@@ -283,6 +286,56 @@ TEST_F(AuditFixture, PassesWhatFitsAndAllowedCutsThatOfferTheirText) {
   page.resize(1280, 300);
   const QList<audit::Finding> wide = check({narrow});
   EXPECT_EQ(faults(wide), QList<Fault>{Fault::cut}) << said(wide).toStdString();
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// A control that paints `shown` and is named `name` (none: unnamed).
+class Shows : public PaintedControl {
+ public:
+  Shows(QWidget* parent, QString shown, const QString& name) : PaintedControl(parent), shown_(std::move(shown)) {
+    setOnTap([] {});
+    if (!name.isEmpty()) setAccessibleName(name);
+  }
+
+ protected:
+  void paintContent(QPainter& painter) override {
+    TextPainter::paint(painter, QRectF(rect()), shown_, KavroType::body(), {});
+  }
+
+ private:
+  QString shown_;
+};
+
+TEST_F(AuditFixture, ControlsWithoutANameOrWithAFigureLeftUnsaidAreFoundAndWholeOnesAreNot) {
+  struct Case {
+    const char* shown;
+    const char* name;
+    QList<Fault> expected;
+  };
+  const Case cases[] = {
+      {"Charge  SAR 9.00", "Charge, SAR 9.00", {}},
+      // Arabic digits and mark-wrapped amounts count as the same figure.
+      {"\u0662\u0660\u066B\u0660\u0660 \u0631.\u0633", "Cash received, \u2066SAR 20.00\u2069", {}},
+      {"Charge  SAR 9.00", "Charge", {Fault::figureUnspoken}},
+      {"Bills  4", "Bills", {Fault::figureUnspoken}},
+      {"×", "", {Fault::unnamed}},
+  };
+  for (const Case& c : cases) {
+    QWidget holder(&page);
+    holder.setGeometry(page.rect());
+    auto* control = new Shows(&holder, QString::fromUtf8(c.shown), QString::fromUtf8(c.name));
+    control->setObjectName(QStringLiteral("fixture.control"));
+    control->setGeometry(10, 10, 240, 44);
+    holder.show();
+    page.show();
+    const QList<audit::Finding> findings = audit::Audit({}, [](const QWidget*) { return false; }).accessibility(&page);
+    EXPECT_EQ(faults(findings), c.expected) << c.shown << " / " << c.name << "\n" << said(findings).toStdString();
+  }
 }
 
 }  // namespace

@@ -175,6 +175,8 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
   // window paints by itself only from a running loop), so a frame passes between paint and verdict.
   QList<Finding> found = audit.check(app_.get(), [this] { settle(1); });
   found << audit.toastOver(app_.get());
+  // Names, presses and Tab stops do not change with the theme: looked at once, in the light one.
+  if (!dark) found << audit.accessibility(app_.get());
   if (!found.isEmpty() || qEnvironmentVariableIsSet("KAVRO_AUDIT_SHOTS")) Audit::writeOutlined(app_.get(), look, found);
   c.notifier(appToastProvider).dismiss(alert);
   settle(2);

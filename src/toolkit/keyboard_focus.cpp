@@ -1,0 +1,224 @@
+#include "toolkit/keyboard_focus.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "toolkit/failure.h"
+#include "toolkit/navigator.h"
+#include "toolkit/painted_control.h"
+#include "toolkit/scroll_into_view.h"
+
+namespace kavro {
+namespace {
+
+bool& marks() {
+  static bool shown = false;
+  return shown;
+}
+
+void setMarks(bool shown) {
+  if (marks() == shown) return;
+  marks() = shown;
+  if (QWidget* focus = QApplication::focusWidget()) focus->update();
+}
+
+bool isControl(const QWidget* w) {
+  return dynamic_cast<const PaintedControl*>(w) != nullptr;
+}
+
+bool isTabStop(const QWidget* w) {
+  if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
+  // A widget that hands its focus on is reached through the one it hands it to; a scroll area is
+  // a way through to what it holds.
+  return w->focusProxy() == nullptr && qobject_cast<const QAbstractScrollArea*>(w) == nullptr;
+}
+
+// Siblings in reading order: rows top to bottom (a sibling whose top lies above the middle of a row's
+// first one belongs to that row), each row from the start side.
+QList<QWidget*> readingOrder(const QWidget* parent) {
+  QList<QWidget*> kids;
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w != nullptr && !w->isWindow() && w->isVisible()) kids.append(w);
+  }
+  std::stable_sort(kids.begin(), kids.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
+  QList<QWidget*> out;
+  for (qsizetype at = 0; at < kids.size();) {
+    const QRect first = kids[at]->geometry();
+    qsizetype end = at + 1;
+    while (end < kids.size() && kids[end]->y() < first.center().y()) ++end;
+    QList<QWidget*> row = kids.mid(at, end - at);
+    std::stable_sort(row.begin(), row.end(), [rtl](QWidget* a, QWidget* b) {
+      return rtl ? a->geometry().right() > b->geometry().right() : a->x() < b->x();
+    });
+    out.append(row);
+    at = end;
+  }
+  return out;
+}
+
+void collect(QWidget* parent, QList<QWidget*>& out) {
+  for (QWidget* w : readingOrder(parent)) {
+    const qsizetype before = out.size();
+    const bool stop = isTabStop(w);
+    if (stop) out.append(w);
+    collect(w, out);
+    // A container that takes the focus only to hold it (a page) steps aside for the controls in it.
+    if (stop && out.size() > before + 1 && !isControl(w)) out.removeAt(before);
+  }
+}
+
+QPointF centreIn(const QWidget* w, const QWidget* window) {
+  return QRectF(w->mapTo(window, QPoint(0, 0)), QSizeF(w->size())).center();
+}
+
+class KeyFilter final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::TouchBegin:
+        setMarks(false);
+        return false;
+      case QEvent::KeyPress:
+        break;
+      default:
+        return false;
+    }
+    if (!watched->isWidgetType()) return false;
+    auto* e = static_cast<QKeyEvent*>(event);
+    auto* target = static_cast<QWidget*>(watched);
+    // The first delivery only: a key travelling up from the focused widget to its parents was
+    // already weighed.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && focus != target && target->isAncestorOf(focus))
+      return false;
+    setMarks(true);
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool forward = e->key() == Qt::Key_Tab && mods == Qt::NoModifier;
+    const bool backward = e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
+    if (forward || backward) {
+      bool taken = false;
+      runReported("tab key", [&] { taken = KeyboardFocus::step(target->window(), forward); });
+      return taken;
+    }
+    const bool arrowKey = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up ||
+                          e->key() == Qt::Key_Down;
+    if (arrowKey && mods == Qt::NoModifier && isControl(target) && target->focusPolicy() == Qt::TabFocus) {
+      if (QWidget* next = KeyboardFocus::arrowTarget(target, Qt::Key(e->key()))) {
+        KeyboardFocus::focus(next, Qt::OtherFocusReason);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void KeyboardFocus::ensure() {
+  static KeyFilter* filter = [] {
+    auto* f = new KeyFilter;
+    qApp->installEventFilter(f);
+    return f;
+  }();
+  Q_UNUSED(filter)
+}
+
+bool KeyboardFocus::marksShown() {
+  return marks();
+}
+
+QWidget* KeyboardFocus::scopeOf(QWidget* window) {
+  QWidget* scope = window;
+  for (;;) {
+    QWidget* inner = nullptr;
+    for (Navigator* nav : scope->findChildren<Navigator*>()) {
+      if (!nav->isVisible()) continue;
+      Route* top = nav->top();
+      if (top != nullptr && top->isModal() && top->view() != nullptr && top->view()->isVisible()) {
+        inner = top->view();
+        break;
+      }
+    }
+    if (inner == nullptr) return scope;
+    scope = inner;
+  }
+}
+
+QList<QWidget*> KeyboardFocus::order(QWidget* scope) {
+  QList<QWidget*> out;
+  if (scope != nullptr) collect(scope, out);
+  return out;
+}
+
+void KeyboardFocus::focus(QWidget* widget, Qt::FocusReason reason) {
+  if (auto* area = qobject_cast<QScrollArea*>(enclosingScrollArea(widget))) area->ensureWidgetVisible(widget, 8, 8);
+  widget->setFocus(reason);
+}
+
+bool KeyboardFocus::step(QWidget* window, bool forward) {
+  if (window == nullptr) return false;
+  const QList<QWidget*> stops = order(scopeOf(window));
+  if (stops.isEmpty()) return false;
+  QWidget* current = QApplication::focusWidget();
+  // The focused widget, or the Tab stop it lies in (a field's inner editor is its own stop).
+  qsizetype at = -1;
+  for (qsizetype i = 0; current != nullptr && i < stops.size(); ++i) {
+    if (stops[i] == current || stops[i]->isAncestorOf(current)) at = i;
+  }
+  qsizetype next;
+  if (at < 0) {
+    next = forward ? 0 : stops.size() - 1;
+  } else {
+    next = (at + (forward ? 1 : stops.size() - 1)) % stops.size();
+  }
+  focus(stops[next], forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+QWidget* KeyboardFocus::arrowTarget(QWidget* from, Qt::Key key) {
+  QWidget* window = from->window();
+  // The group: the nearest parent holding other stops besides `from`, within the focus scope.
+  QWidget* scope = scopeOf(window);
+  QList<QWidget*> group;
+  for (QWidget* p = from->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    group = order(p);
+    group.removeAll(from);
+    if (!group.isEmpty() || p == scope || p == window) break;
+  }
+  const QPointF origin = centreIn(from, window);
+  QPointF way;
+  switch (key) {
+    case Qt::Key_Left: way = {-1, 0}; break;
+    case Qt::Key_Right: way = {1, 0}; break;
+    case Qt::Key_Up: way = {0, -1}; break;
+    default: way = {0, 1}; break;
+  }
+  QWidget* best = nullptr;
+  qreal bestScore = std::numeric_limits<qreal>::max();
+  for (QWidget* w : group) {
+    const QPointF d = centreIn(w, window) - origin;
+    const qreal along = d.x() * way.x() + d.y() * way.y();
+    const qreal across = std::abs(d.x() * way.y() - d.y() * way.x());
+    // Only what lies that way: within the quarter that opens from the control in that direction.
+    if (along < 1 || across > along) continue;
+    // A stop straight ahead beats a nearer one off to the side.
+    const qreal score = along + 2 * across;
+    if (score < bestScore) {
+      bestScore = score;
+      best = w;
+    }
+  }
+  return best;
+}
+
+}  // namespace kavro

@@ -45,8 +45,8 @@ namespace kavro {
 
 QString meBillTitle(const TicketView& ticket) {
   if (ticket.guestName()) return *ticket.guestName();
-  if (ticket.ref()) return *ticket.ref();
-  return ticket.id().wire();
+  if (ticket.ref()) return bidi::ltr(*ticket.ref());
+  return bidi::ltr(ticket.id().wire());
 }
 
 QString meBillSubtitle(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& tableLabel) {

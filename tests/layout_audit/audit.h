@@ -42,6 +42,7 @@ enum class Fault {
   toastOverControl, // a toast on screen lies over an enabled control a tap there would have reached
   toastOverText,    // a toast on screen lies over a text of an open card (its title, a total)
   needlessBar,      // a scroll view shows a bar though its content fits at the view's full width
+  brokenUnit,       // a reference, code or phone in a right-to-left line without an isolate of its own
 };
 QString faultName(Fault fault);
 
@@ -125,6 +126,10 @@ class Audit {
   QList<AllowedCut> allowed_;
   Floats floats_;
 };
+
+// The first reference, code or phone ("#W-1001", "TILL-2", "+966 55 123 4567") of a right-to-left
+// text that stands outside an isolate, where the line would take it apart; empty when none does.
+QString brokenUnit(const QString& text, bool rightToLeft);
 
 // The widget's name for a finding and its path of object names from `window`.
 QString widgetName(const QWidget* w);

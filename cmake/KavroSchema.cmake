@@ -41,11 +41,16 @@ set(KAVRO_GENERATED_FILES ${KAVRO_GENERATED_API_SOURCES} ${KAVRO_GENERATED_CALL_
     ${KAVRO_GENERATED_SIMCORE_SOURCES} ${KAVRO_GENERATED_TEST_SOURCES})
 set_source_files_properties(${KAVRO_GENERATED_FILES} PROPERTIES GENERATED TRUE)
 
-# kavro_add_generated(target files...): compiles generated files into `target`, once they are written,
-# a few at a time (they share most of what they include).
+# kavro_add_generated(target [BATCH n] files...): compiles generated files into `target`, once they are
+# written, `n` at a time (default 8; they share most of what they include). Fewer to a batch where
+# each file costs much: a batch is one compiler process, and the longest one holds up the build.
 function(kavro_add_generated target)
-  target_sources(${target} PRIVATE ${ARGN})
-  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE)
-  kavro_unity(${target} generated 8 ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH" "")
+  if(NOT arg_BATCH)
+    set(arg_BATCH 8)
+  endif()
+  target_sources(${target} PRIVATE ${arg_UNPARSED_ARGUMENTS})
+  set_source_files_properties(${arg_UNPARSED_ARGUMENTS} TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE)
+  kavro_unity(${target} generated ${arg_BATCH} ${arg_UNPARSED_ARGUMENTS})
   add_dependencies(${target} kavro_generated)
 endfunction()

@@ -17,6 +17,9 @@
 #include "toolkit/direction.h"
 #include "toolkit/text_painter.h"
 
+// The ready artwork is an object of its own, which a static library's link keeps only when named.
+static void registerReadyArtwork() { Q_INIT_RESOURCE(kavro_brand_ready); }
+
 namespace kavro {
 namespace {
 
@@ -122,6 +125,8 @@ QString readyArtworkPath(const QString& path, const QSizeF& box, qreal pixelRati
 }
 
 QImage readyArtwork(const QString& path, const QSizeF& box, qreal pixelRatio) {
+  static const bool registered = (registerReadyArtwork(), true);
+  Q_UNUSED(registered);
   const QResource resource(readyArtworkPath(path, box, pixelRatio));
   // Drawn where it lies only when stored as written and aligned for 32-bit words.
   if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};

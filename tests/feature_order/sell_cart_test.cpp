@@ -291,11 +291,11 @@ TEST(SellCart, TheFireButtonCountsItemsInTheSingularForOne) {
   scene.showCart(QStringLiteral("t1"));
   KavroButton* fire = scene.button("cart-fire");
   ASSERT_TRUE(fire);
-  EXPECT_EQ(fire->label(), QStringLiteral("Send · 1 item"));
+  EXPECT_EQ(fire->label(), QStringLiteral("Send · \u20661\u2069 item"));
   scene.carts[QStringLiteral("t1")] = {sellLine(QStringLiteral("a"), QStringLiteral("Latte"), 3)};
   launch(scene.container.notifier(cartProvider(TableId(QStringLiteral("t1")))).load());
   scene.settle();
-  EXPECT_EQ(fire->label(), QStringLiteral("Send · 3 items"));
+  EXPECT_EQ(fire->label(), QStringLiteral("Send · \u20663\u2069 items"));
 }
 
 TEST(SellCart, TheChargeBarWaitsForATillAndTheNoticeSaysWhy) {

@@ -447,7 +447,7 @@ TEST(SellBar, ShowsWithItemsAndLeavesWithTheLastOne) {
   int opened = 0;
   auto* bar = scene.show(new SellBar(CartPlace::counter(), [&] { ++opened; }, [] {}));
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->bodyText(), QStringLiteral("1 item"));
+  EXPECT_EQ(bar->bodyText(), QStringLiteral("\u20661\u2069 item"));
   QTest::mouseClick(bar->body(), Qt::LeftButton);
   scene.settle();
   EXPECT_EQ(opened, 1);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core_bridge/counted_text.h"
 #include "core_bridge/generated/api/error.h"
 #include "money.h"
 #include "customer_area.h"
@@ -377,16 +378,14 @@ void LoyaltyArea::redeem(const QString& memberId, const QString& orderId, qint64
 }
 
 RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan,
-                                   const QList<RewardPick>& picks, const Texts& tr) {
+                                   const QList<RewardPick>& picks, const Texts& tr, const QString& locale) {
   qint64 left = 0;
   const QList<RewardPick> accepted = fitting(lines, scan, picks, &left);
   const QHash<QString, qint64> costs = rewardCosts(scan);
   const bool visits = scan.member().unitKind() == LoyaltyUnit::visits;
-  // "1 order", "5 orders".
-  const auto unitFor = [&tr, visits](qint64 count) {
-    if (count == 1) return tr(visits ? QStringLiteral("loyalty.unit_order") : QStringLiteral("loyalty.unit_point"));
-    return tr(visits ? QStringLiteral("loyalty.unit_orders") : QStringLiteral("loyalty.unit_points"));
-  };
+  // "1 order", "5 orders": the unit in its count's form.
+  const kavro::PluralText unitText =
+      kavro::PluralText::read(locale, tr, visits ? QStringLiteral("loyalty.unit_orders") : QStringLiteral("loyalty.unit_points"));
   QList<RewardLineState> states;
   qint64 spent = 0;
   qint64 value = 0;
@@ -425,7 +424,7 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
          .picked = picked,
          .note = note,
          .auxSecondNumber = money::clampedTimes(picked, line.auxMinor()),
-         .trailingLabel = cost < 0 ? QString() : QStringLiteral("%1 %2").arg(cost).arg(unitFor(cost))}));
+         .trailingLabel = cost < 0 ? QString() : unitText.counted(cost)}));
   }
   // Until something is taken, say that a line can be.
   std::optional<QString> note;

@@ -73,7 +73,8 @@ class LoyaltyArea {
   void redeem(const QString& memberId, const QString& orderId, qint64 units, const QString& at);
 
   static kavro::RewardBoardView board(const QList<kavro::RewardLineInput>& lines, const kavro::LoyaltyScanView& scan,
-                                      const QList<kavro::RewardPick>& picks, const Texts& tr);
+                                      const QList<kavro::RewardPick>& picks, const Texts& tr,
+                                        const QString& locale);
   // One more unit of the line while the balance and the line allow it, else none of it.
   static QList<kavro::RewardPick> toggle(const QList<kavro::RewardLineInput>& lines, const kavro::LoyaltyScanView& scan,
                                          const QList<kavro::RewardPick>& picks, quint32 lineIndex);

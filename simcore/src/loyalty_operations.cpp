@@ -53,7 +53,7 @@ QList<RewardLineInput> LoyaltyOperations::ticketRewardLines(Instance& instance, 
 // The board, the toggle and the redemptions read only what they are given (no session needed).
 RewardBoardView LoyaltyOperations::rewardBoard(Instance& instance, const QList<RewardLineInput>& lines,
                                                const LoyaltyScanView& scan, const QList<RewardPick>& picks) {
-  return LoyaltyArea::board(lines, scan, picks, sessionTexts(instance));
+  return LoyaltyArea::board(lines, scan, picks, sessionTexts(instance), simInstance(instance).session.locale());
 }
 
 QList<CheckoutRedemption> LoyaltyOperations::rewardRedemptions(Instance&, const QList<RewardLineInput>& lines,

@@ -1,5 +1,7 @@
 #include "printer_text.h"
 
+#include <QRegularExpression>
+
 #include <fribidi.h>
 
 #include <algorithm>
@@ -386,6 +388,39 @@ QString ordered(const QString& shaped, bool rtl, bool arabic) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData()), text.size());
 }
 
+constexpr QChar kLeftToRightIsolate{0x2066};
+constexpr QChar kPopIsolate{0x2069};
+
+// A reference, code or phone: "#0024", "#W-1001", "TILL-2", "+966 55 123 4567". Each is read left
+// to right as one unit, whatever the line around it.
+const QRegularExpression& unitPattern() {
+  static const QRegularExpression re(QStringLiteral(
+      R"((?<![A-Za-z0-9])(?:#[A-Za-z0-9]+(?:-[A-Za-z0-9]+)*|\+[0-9]+(?:[ -][0-9]+)*|[A-Za-z0-9]+(?:-[A-Za-z0-9]+)+)(?![A-Za-z0-9]))"));
+  return re;
+}
+
+// The line with each unit in a left-to-right isolate, so that reordering keeps it whole. In a line
+// without Arabic a unit after a Latin word already reads on with it ("Order #0002").
+QString withUnitsIsolated(const QString& text, bool arabic) {
+  QString out;
+  qsizetype from = 0;
+  for (auto it = unitPattern().globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    // A unit of letters alone ("Wi-Fi") reads right as it is.
+    const QString unit = m.captured();
+    if (std::none_of(unit.begin(), unit.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) continue;
+    const QStringView before = QStringView(text).left(m.capturedStart());
+    if (!arabic && std::any_of(before.begin(), before.end(), [](QChar c) { return c.direction() == QChar::DirL; }))
+      continue;
+    out += QStringView(text).mid(from, m.capturedStart() - from);
+    out += kLeftToRightIsolate + unit + kPopIsolate;
+    from = m.capturedEnd();
+  }
+  if (from == 0) return text;
+  out += QStringView(text).mid(from);
+  return out;
+}
+
 // The letter a character prints as when it prints as one (an alef for alef wasla), else 0.
 char16_t printedLetter(char16_t c) {
   char16_t only = 0;
@@ -410,7 +445,12 @@ QString visual(const QString& logical, bool rtl) {
   // Code page 864 has only the Arabic percent sign: it stands for "%" where the line is Arabic.
   const bool arabic = hasArabic(shaped);
   if (arabic) shaped.replace(QLatin1Char('%'), QChar(char16_t(0x066A)));
-  return withArrows(ordered(shaped, rtl, arabic));
+  if (!rtl && !arabic) return withArrows(ordered(shaped, rtl, arabic));
+  // The isolates only steer the order: they take no place on paper.
+  QString out = ordered(withUnitsIsolated(shaped, arabic), rtl, arabic);
+  out.remove(kLeftToRightIsolate);
+  out.remove(kPopIsolate);
+  return withArrows(out);
 }
 
 qsizetype fit(QStringView text, qsizetype from, int columns) {

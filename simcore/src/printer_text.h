@@ -16,7 +16,8 @@ QString clean(const QString& text);
 // The line in print order: every character the code page lacks spelt as what reads the same ("إ" as
 // "ا", "…" as "...", "﷼" as "ريال", "→" as "->"), letters shaped, then reordered by the Unicode
 // bidirectional algorithm for a paragraph of the given direction, mirrored brackets in right-to-left
-// runs. Vowel marks are dropped: code page 864 cannot place them. In a line with Arabic, "%" becomes
+// runs. A reference, code or phone ("#W-1001", "TILL-2", "+966 55 123 4567") stays one left-to-right
+// unit in any line. Vowel marks are dropped: code page 864 cannot place them. In a line with Arabic, "%" becomes
 // the Arabic percent sign.
 QString visual(const QString& logical, bool rtl);
 

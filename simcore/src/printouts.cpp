@@ -7,6 +7,7 @@
 #include "core_bridge/generated/api/catalog.h"
 #include "kitchen_area.h"
 #include "money.h"
+#include "simcore/formatting.h"
 #include "simcore/session_core.h"
 #include "simcore/store.h"
 
@@ -144,8 +145,22 @@ QString placeText(const std::optional<QString>& tableLabel, const std::optional<
 }  // namespace
 
 SlipContext slipContext(const SessionCore& session, qint32 width) {
-  return SlipContext{[&session](const QString& key) { return session.tr(key); }, session.isRtl(), int(width)};
+  return SlipContext{[&session](const QString& key) { return session.tr(key); }, session.isRtl(), int(width),
+                     session.locale()};
 }
+
+namespace {
+
+// An amount with its currency as the screen writes it in the slip's language: "SAR 45.00", in
+// Arabic "45.00 ر.س". Without a currency, the figures alone.
+QString withCurrency(qint64 minor, const QString& currency, const SlipContext& c) {
+  if (currency.trimmed().isEmpty()) return printedMoney(minor);
+  QString text = format::money(minor, currency, false, c.locale);
+  text.replace(QChar(0x2212), QLatin1Char('-'));
+  return text;
+}
+
+}  // namespace
 
 Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipContext& c) {
   Slip slip(c.width, c.rtl);
@@ -200,9 +215,8 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   if (r.taxMinor() > 0) slip.pair(c.tr(QStringLiteral("receipt.vat")) + rate, printedMoney(r.taxMinor()));
   if (r.deliveryFeeMinor() > 0)
     slip.pair(c.tr(QStringLiteral("receipt.delivery_fee")), printedMoney(r.deliveryFeeMinor()));
-  const QString total = printedMoney(r.totalMinor());
   slip.pair(c.tr(QStringLiteral("order.total")).toUpper(),
-            extras.currency.isEmpty() ? total : extras.currency + QLatin1Char(' ') + total, true);
+            withCurrency(r.totalMinor(), extras.currency, c), true);
   if (r.taxInclusive()) slip.text(c.tr(QStringLiteral("receipt.prices_include_vat")) + rate);
   if (r.serviceWaivedMinor() > 0) {
     slip.pair(c.tr(QStringLiteral("receipt.service_waived")), negative(r.serviceWaivedMinor()));
@@ -244,9 +258,7 @@ Slip tillReportSlip(const TillReportView& r, const QList<OrderSummaryView>& orde
   const Slip::Style heading{true, true, false};
   const Slip::Style section{false, true, false};
   const auto tr = [&c](const char* key) { return c.tr(QString::fromLatin1(key)); };
-  const auto withCurrency = [&extras](qint64 minor) {
-    return extras.currency.isEmpty() ? printedMoney(minor) : extras.currency + QLatin1Char(' ') + printedMoney(minor);
-  };
+  const auto withCurrency = [&extras, &c](qint64 minor) { return simcore::withCurrency(minor, extras.currency, c); };
 
   if (!extras.branchName.trimmed().isEmpty()) slip.text(extras.branchName.trimmed(), heading);
   slip.text(tr("till.report_title"), {true, true, true});

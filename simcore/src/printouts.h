@@ -26,6 +26,7 @@ struct SlipContext {
   std::function<QString(const QString&)> tr;  // the session's language
   bool rtl = false;
   int width = 32;
+  QString locale{};  // the session's language: amounts with a currency are written as its screens write them
 };
 
 // A slip `width` characters wide in the session's language.

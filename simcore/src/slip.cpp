@@ -131,14 +131,17 @@ void Slip::pair(const QString& rawLabel, const QString& rawAmount, bool bold) {
   const QString label = printer_text::clean(rawLabel);
   const QString amount = printer_text::clean(rawAmount);
   const int amountColumns = printer_text::columns(amount);
+  // An amount with an Arabic currency label ("45.00 ر.س") is shaped and ordered like any line.
+  const QString amountVisual = printer_text::hasArabic(amount) ? printer_text::visual(amount, rtl_) : amount;
   const QStringList lines = wrap(label, qMax(width_ - amountColumns - 1, 1));
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
     const QString right = i == 0 ? amount : QString();
+    const QString rightVisual = i == 0 ? amountVisual : QString();
     const int gap = width_ - printer_text::columns(line) - printer_text::columns(right);
     const QString visualLabel = printer_text::visual(line, rtl_);
     // The amount sits at the end of the line: on the left in a right-to-left slip.
-    const QString visual = rtl_ ? right + spaces(gap) + visualLabel : visualLabel + spaces(gap) + right;
+    const QString visual = rtl_ ? rightVisual + spaces(gap) + visualLabel : visualLabel + spaces(gap) + rightVisual;
     if (right.isEmpty())
       add(line, rtl_ ? visual : visualLabel, style);
     else

@@ -52,6 +52,14 @@ QString withValue(QString text, const QString& placeholder, const QString& value
   return text.replace(placeholder, value);
 }
 
+// A name (of either direction) in a first-strong isolate; a code or time in a left-to-right one.
+QString isolated(const QString& text) {
+  return QChar(0x2068) + text + QChar(0x2069);
+}
+QString leftToRight(const QString& text) {
+  return QChar(0x2066) + text + QChar(0x2069);
+}
+
 // Whether till `t` is this device's: by the device's identity; a row written without one (before the
 // identity, or by hand) by the code it was opened under, as it always was.
 #define KAVRO_TILL_HERE(t)                                                                        \
@@ -566,8 +574,9 @@ QList<ReconfigureBlockerView> TillArea::reconfigureBlockers() const {
     const QString id = sql::text(q.getColumn(0));
     const QString label = sql::text(q.getColumn(4));
     QString message = caller_.tr(QStringLiteral("till.blocker_open"));
-    message = withValue(withValue(message, QStringLiteral("{name}"), sql::text(q.getColumn(2))), QStringLiteral("{label}"),
-                     label.isEmpty() ? id : label);
+    // A name of either direction and a device code ("TILL-2") keep their own order inside the sentence.
+    message = withValue(withValue(message, QStringLiteral("{name}"), isolated(sql::text(q.getColumn(2)))),
+                        QStringLiteral("{label}"), leftToRight(label.isEmpty() ? id : label));
     out << ReconfigureBlockerView(
         {.kind = QStringLiteral("till_open"), .auxCount = 1, .message = message, .ref = id});
   }
@@ -599,11 +608,12 @@ TillPunchView TillArea::punch(const StaffMember& person, const std::function<QSt
     outbox.enqueue(outbox_kind::kAttendancePunch, at);
 
     QString message = caller_.tr(wasIn ? QStringLiteral("staff.punch_out") : QStringLiteral("staff.punch_in"));
-    message = withValue(withValue(message, QStringLiteral("{name}"), person.displayName), QStringLiteral("{time}"), timeOf(at));
+    message = withValue(withValue(message, QStringLiteral("{name}"), isolated(person.displayName)), QStringLiteral("{time}"),
+                        leftToRight(timeOf(at)));
     if (wasIn) {
       const std::optional<QDateTime> from = format::parseStamp(since);
       const qint64 seconds = from ? from->secsTo(SimClock::now()) : 0;
-      message = withValue(message, QStringLiteral("{worked}"), elapsed(seconds));
+      message = withValue(message, QStringLiteral("{worked}"), isolated(elapsed(seconds)));
     }
     return TillPunchView(id, wasIn ? QStringLiteral("out") : QStringLiteral("in"), message);
   });

@@ -5,7 +5,6 @@
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
-#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -13,53 +12,10 @@ QString trKey(KavroBridge& bridge, const QString& key) {
   return bridge.tr(key);
 }
 
-QString pluralCategory(const QString& locale, qint64 count) {
-  const bool arabic = locale.startsWith(QLatin1String("ar"));
-  if (count == 1) return QStringLiteral("one");
-  if (!arabic) return QStringLiteral("other");
-  if (count == 2) return QStringLiteral("two");
-  const qint64 hundreds = count % 100;
-  if (hundreds >= 3 && hundreds <= 10) return QStringLiteral("few");
-  return QStringLiteral("other");
-}
-
-PluralText PluralText::read(const QString& locale, const std::function<QString(const QString& key)>& tr,
-                           const QString& key) {
-  PluralText t(tr(key));
-  t.locale = locale;
-  const auto form = [&](const char* category) {
-    const QString formKey = key + QLatin1Char('.') + QLatin1String(category);
-    const QString text = tr(formKey);
-    return text == formKey ? QString() : text;
-  };
-  t.one = form("one");
-  // Only a language with those forms is asked for them.
-  if (pluralCategory(locale, 2) == QLatin1String("two")) t.two = form("two");
-  if (pluralCategory(locale, 3) == QLatin1String("few")) t.few = form("few");
-  return t;
-}
-
 PluralText PluralText::read(KavroBridge& bridge, const QString& key) {
   // Without a language (a core that cannot say), English rules: the other form stays the key's own.
   const QString locale = readOr(QString(), [&] { return bridge.locale(); }, "plural locale");
   return read(locale, [&](const QString& k) { return bridge.tr(k); }, key);
-}
-
-QString PluralText::of(qint64 count) const {
-  const QString category = pluralCategory(locale, count);
-  const QString* form = category == QLatin1String("one")   ? &one
-                        : category == QLatin1String("two") ? &two
-                        : category == QLatin1String("few") ? &few
-                                                           : &other;
-  return form->isEmpty() ? other : *form;
-}
-
-QString PluralText::counted(qint64 count) const {
-  return of(count).replace(QStringLiteral("{count}"), bidi::ltr(QString::number(count)));
-}
-
-QString PluralText::numbered(qint64 count) const {
-  return QString::number(count) + QLatin1Char(' ') + of(count);
 }
 
 QString trCount(KavroBridge& bridge, const QString& key, qint64 count) {

@@ -9,9 +9,9 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
+#include "core_bridge/counted_text.h"
 #include "core_bridge/generated/api/error.h"
 
 namespace kavro {
@@ -19,34 +19,6 @@ namespace kavro {
 class KavroBridge;
 
 QString trKey(KavroBridge& bridge, const QString& key);
-
-// The plural form a count takes in a language: "one", "two" or "few" where the language has that
-// form, else "other". Arabic: 1 one, 2 two, 3 to 10 (and their hundreds) few; English: 1 one.
-QString pluralCategory(const QString& locale, qint64 count);
-
-// A word or text in its plural forms, read once and then chosen by count without asking again (a
-// plan paints one for every table). One text alone serves every count.
-struct PluralText {
-  QString other;  // the key's own text
-  QString one;    // empty: `other`
-  QString two;
-  QString few;
-  QString locale;
-
-  PluralText() = default;
-  PluralText(QString text) : other(std::move(text)) {}  // NOLINT(google-explicit-constructor)
-  // "key.one", "key.two", "key.few" where they have a text of their own, read through `tr`.
-  static PluralText read(const QString& locale, const std::function<QString(const QString& key)>& tr,
-                         const QString& key);
-  static PluralText read(KavroBridge& bridge, const QString& key);
-  // The form for `count`.
-  QString of(qint64 count) const;
-  // The form for `count` with "{count}" replaced by the number, kept left to right.
-  QString counted(qint64 count) const;
-  // The number, a blank and the form for it: "1 seat", "4 seats" (a key that holds the word alone).
-  QString numbered(qint64 count) const;
-  friend bool operator==(const PluralText&, const PluralText&) = default;
-};
 
 // A text that holds a count: the key's form for `count` in the current language ("key.one",
 // "key.two", "key.few"; the key's own text is the other form), with "{count}" replaced by the number

@@ -23,6 +23,7 @@
 #include "toolkit/animation_controller.h"
 #include "toolkit/direction.h"
 #include "toolkit/text_painter.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -44,9 +45,9 @@ ChargeHeaderParts chargeHeaderParts(const ChargeTarget& target, const Translate&
     parts.plain = translate(QStringLiteral("charge.takeaway"));
   } else if (const BillChargeTarget* bill = target.bill()) {
     const std::optional<QString>& reference = bill->ticket.ref();
-    parts.strong = bill->label.value_or(reference.value_or(QString()));
+    parts.strong = bill->label ? *bill->label : reference ? bidi::ltr(*reference) : QString();
     if (bill->label && reference) {
-      parts.subtitle = translate(QStringLiteral("charge.bill")) + QLatin1Char(' ') + *reference;
+      parts.subtitle = translate(QStringLiteral("charge.bill")) + QLatin1Char(' ') + bidi::ltr(*reference);
     } else {
       parts.subtitle = bill->ticket.guestName().value_or(QString());
     }
@@ -54,8 +55,8 @@ ChargeHeaderParts chargeHeaderParts(const ChargeTarget& target, const Translate&
     parts.strong = delivery::chargeTitle(online->order);
     QStringList line;
     const DeliveryOrderView& order = online->order;
-    if (!order.customerName().isEmpty()) line << order.customerName();
-    if (!order.customerPhone().isEmpty()) line << order.customerPhone();
+    if (!order.customerName().isEmpty()) line << bidi::isolate(order.customerName());
+    if (!order.customerPhone().isEmpty()) line << bidi::ltr(order.customerPhone());
     if (!order.fulfilment().isEmpty()) {
       const QString kind = translate(QStringLiteral("delivery.") + order.fulfilment());
       if (!kind.isEmpty()) line << kind;

@@ -11,6 +11,7 @@
 
 #include "app_core/core_access.h"
 #include "app_core/seams.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
@@ -526,6 +527,7 @@ void ChargeSheet::rebuild() {
 
   // Until the target has loaded the rows would speak of a state that is not yet there.
   QuietRowsInputs quiet;
+  quiet.locale = readOr(QString(), [&core] { return core->locale(); }, "charge texts locale");
   if (s.loaded) {
     // A right that cannot be read is not offered.
     const auto may = [&core](const QString& key, bool orManager) {

@@ -40,6 +40,7 @@
 #include "toolkit/elided_text.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/tap_guard.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -439,7 +440,9 @@ class DoneFacts : public QWidget {
       markQueued_ = queued;
     }
     lead_->setText(queued ? trKey(core, QStringLiteral("sync.queued")) + kDot : trKey(core, QStringLiteral("charge.sale")) + QLatin1Char(' '));
-    ref_->setText(sale.saleRef());
+    // "#W-1001" is one left-to-right unit: beside Arabic its "#" would move to the other end.
+    const QString saleRef = sale.saleRef();
+    ref_->setText(saleRef.isEmpty() ? saleRef : bidi::ltr(saleRef));
     ref_->setRole(queued ? &KavroColors::textSecondary : &KavroColors::text);
     if (page_) {
       amount_->setLook(moneyLook(KavroType::moneyDisplay(), o.amountMinor, o.currency));

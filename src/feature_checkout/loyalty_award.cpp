@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app_core/core_access.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
@@ -125,7 +126,8 @@ void LoyaltyAwardSheet::rebuild() {
     icon_->setName(icon);
     icon_->setColor(KavroColors::of(this).*tone);
     headline_->setText(loyalty::awardHeadline(tr, *acts_.result()));
-    detail_->setText(loyalty::awardDetail(tr, *acts_.result()));
+    detail_->setText(loyalty::awardDetail(tr, readOr(QString(), [&core] { return core->locale(); }, "award locale"),
+                                         *acts_.result()));
     done_->setLabel(tr(QStringLiteral("common.done")));
   }
   updateGeometry();

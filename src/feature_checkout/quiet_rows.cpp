@@ -88,7 +88,7 @@ QuietRowsModel quietRowsModel(const CheckoutState& s, const QuietRowsInputs& in,
       row.value = t(QStringLiteral("loyalty.scan_card"));
       row.tappable = true;
     } else {
-      row.value = loyalty::memberLine(lookup, *member);
+      row.value = loyalty::memberLine(lookup, in.locale, *member);
       row.closeLabel = t(QStringLiteral("loyalty.remove"));
     }
     rows.append(row);
@@ -100,7 +100,7 @@ QuietRowsModel quietRowsModel(const CheckoutState& s, const QuietRowsInputs& in,
     for (const loyalty::RewardRow& r : rewards)
       rows.append({.kind = QuietRowKind::reward, .title = r.title, .value = r.trailing, .tappable = r.selectable, .reward = r});
     const std::optional<QString> left =
-        s.rewardBoard ? loyalty::balanceLeftLine(lookup, *s.rewardBoard, rewards, member->unitKind()) : std::nullopt;
+        s.rewardBoard ? loyalty::balanceLeftLine(lookup, in.locale, *s.rewardBoard, rewards, member->unitKind()) : std::nullopt;
     rows.append({.kind = QuietRowKind::rewardsText, .title = left.value_or(t(QStringLiteral("loyalty.nothing_claimable")))});
   }
 

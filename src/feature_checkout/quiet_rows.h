@@ -31,6 +31,7 @@ struct QuietRowsInputs {
   bool attachCustomers = false;  // "customers.attach"
   std::optional<QString> cartDiscountLabel{};  // the cart's stored discount in one line, when it has a label
   std::optional<DiscountView> picked{};         // the holder's picked discount
+  QString locale{};  // the texts' language: the loyalty units take their count's form in it
 };
 
 enum class QuietRowKind { discount, service, customer, useLoyalty, loyalty, reward, rewardsText, tip, addTip };

@@ -20,6 +20,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "records/checkout_rules.h"
 #include "toolkit/empty_layout.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -227,6 +228,10 @@ void ReceiptPaper::build() {
   const auto fieldRow = [&](const char* key, const std::optional<QString>& value) {
     if (value) row({.label = tr(QString::fromLatin1(key)), .value = *value, .key = QString()});
   };
+  // A phone or a reference reads left to right whatever the paper's direction.
+  const auto unitRow = [&](const char* key, const std::optional<QString>& value) {
+    fieldRow(key, value ? std::optional<QString>(bidi::ltr(*value)) : std::nullopt);
+  };
 
   // Head.
   if (r.voided())
@@ -256,18 +261,18 @@ void ReceiptPaper::build() {
   column->addWidget(new NumberBox(checkout::receiptNumberText(r), this), 0, Qt::AlignHCenter);
   text(core->formatTime(r.createdAt(), TimeStyle::receipt), 13, QFont::Bold, Qt::AlignHCenter);
   if (r.reference())
-    text(tr(QStringLiteral("receipt.ref")) + QLatin1Char(' ') + *r.reference(), 13, QFont::Bold, Qt::AlignHCenter);
+    text(tr(QStringLiteral("receipt.ref")) + QLatin1Char(' ') + bidi::ltr(*r.reference()), 13, QFont::Bold, Qt::AlignHCenter);
   rule();
 
   // Delivery.
   if (r.delivery()) {
     fieldRow("receipt.customer", r.customerName());
-    fieldRow("receipt.phone", r.customerPhone());
+    unitRow("receipt.phone", r.customerPhone());
     if (r.deliveryAddress())
       text(tr(QStringLiteral("receipt.address")) + QLatin1Char(' ') + *r.deliveryAddress(), 14, QFont::Normal,
            start);
     fieldRow("receipt.zone", r.deliveryZone());
-    fieldRow("receipt.delivery_ref", r.deliveryRef());
+    unitRow("receipt.delivery_ref", r.deliveryRef());
     fieldRow("receipt.payment_hint", r.paymentHint());
     if (r.deliveryNotes() && !r.deliveryNotes()->trimmed().isEmpty())
       text(tr(QStringLiteral("receipt.notes")) + QLatin1Char(' ') + *r.deliveryNotes(), 14, QFont::Normal,

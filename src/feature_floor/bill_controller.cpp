@@ -6,6 +6,7 @@
 #include "order_hub/tickets_state.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -26,7 +27,7 @@ std::optional<QString> tableLabelOf(const FloorState& floor, const TicketView& t
 QString titleOf(const TicketView& ticket, const std::optional<QString>& tableLabel) {
   if (tableLabel) return *tableLabel;
   if (ticket.guestName()) return *ticket.guestName();
-  if (ticket.ref()) return *ticket.ref();
+  if (ticket.ref()) return bidi::ltr(*ticket.ref());
   return QString();
 }
 

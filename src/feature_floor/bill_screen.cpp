@@ -77,7 +77,7 @@ QString subtitleOf(KavroBridge& core, const TicketView& ticket, const std::optio
   if (const QString waiter = ticket.waiterName().value_or(QString()).trimmed(); !waiter.isEmpty()) parts << waiter;
   if (const std::optional<QString> elapsed = elapsedText(ticket, now, locale)) parts << *elapsed;
   if (const std::optional<QString> customer = billCustomerLabel(core, ticket, !tableLabel)) parts << *customer;
-  return parts.join(QStringLiteral(" · "));
+  return bidi::joinIsolated(parts, QStringLiteral(" · "));
 }
 
 }  // namespace bill

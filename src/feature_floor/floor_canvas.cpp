@@ -21,7 +21,7 @@ TableGlyphInputs glyphInputsFor(const FloorTableStateView& table, const std::opt
                                 const PluralText& seatsWord, const TableStatusWords& words, WallTime now) {
   TableGlyphInputs in{table, ticket};
   in.scale = scale;
-  in.seatsWord = seatsWord.of(table.seats());
+  in.seatsText = seatsWord.counted(table.seats());
   in.locale = words.locale;
   in.now = now;
   in.statusWord = words.wordFor(table, ticket, now);

@@ -14,6 +14,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/text_painter.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::floor {
 
@@ -93,13 +94,13 @@ QString floorRowDetails(const FloorRow& row, WallTime now, const QString& locale
   const bool occupied = isOccupied(row.urgency);
   const std::optional<qint32> covers = model.covers();
   if (covers && occupied)
-    parts << words.guests.numbered(*covers);
+    parts << words.guests.counted(*covers);
   else if (!occupied)
-    parts << words.seats.numbered(row.table.seats());
+    parts << words.seats.counted(row.table.seats());
   if (const std::optional<QString> server = model.server()) parts << *server;
   if (const std::optional<QString> party = model.partyName()) parts << *party;
   if (row.urgency == FloorUrgency::reserved && row.table.bookingName()) parts << *row.table.bookingName();
-  return parts.join(QStringLiteral(" · "));
+  return bidi::joinIsolated(parts, QStringLiteral(" · "));
 }
 
 std::optional<FloorAction> quickActionOf(const FloorRow& row, bool canCharge) {

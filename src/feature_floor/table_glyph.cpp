@@ -266,7 +266,7 @@ QString glyphSemanticLabel(const TableGlyphInputs& inputs, TableGlyphState state
   if (auto occupied = model.seatedFor(inputs.now))
     parts << KavroFormat::elapsed(std::chrono::duration_cast<std::chrono::milliseconds>(*occupied), inputs.locale);
   if (auto amount = model.amount()) parts << KavroFormat::groupAmount(*amount);
-  if (state == TableGlyphState::free) parts << QString::number(inputs.table.seats()) + QLatin1Char(' ') + inputs.seatsWord;
+  if (state == TableGlyphState::free) parts << inputs.seatsText;
   return parts.join(QStringLiteral(", "));
 }
 

@@ -87,7 +87,7 @@ struct TableGlyphInputs {
   FloorTableStateView table;
   std::optional<TicketView> ticket{};
   qreal scale = 1;
-  QString seatsWord{};
+  QString seatsText{};  // "4 seats", in the count's form
   QString statusWord{};
   QString locale{};
   std::optional<QString> bookingText{};

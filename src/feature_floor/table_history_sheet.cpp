@@ -40,14 +40,16 @@ SittingRowText sittingRowText(KavroBridge& core, const TableSittingView& sitting
   // Position 11 of the sitting is its reference.
   const QString reference = sitting.staffName();
   const bool guestTitled = !guest.isEmpty();
-  row.title = guestTitled ? guest : !reference.isEmpty() ? reference : trKey(core, QStringLiteral("tables.sittings"));
+  row.title = guestTitled          ? guest
+              : !reference.isEmpty() ? bidi::ltr(reference)
+                                     : trKey(core, QStringLiteral("tables.sittings"));
   QString span = core.formatTime(sitting.startedAt(), TimeStyle::dateTime);
   if (sitting.endedAt()) span += QStringLiteral("–") + core.formatTime(*sitting.endedAt(), TimeStyle::time);
   QStringList parts{bidi::ltr(span), floor::formatMinutes(sitting.minutes(), units)};
-  if (guestTitled && !reference.isEmpty()) parts << reference;
+  if (guestTitled && !reference.isEmpty()) parts << bidi::ltr(reference);
   if (sitting.covers() && *sitting.covers() > 0)
     parts << floor::guestsText(core, *sitting.covers());
-  row.subtitle = parts.join(QStringLiteral(" · "));
+  row.subtitle = bidi::joinIsolated(parts, QStringLiteral(" · "));
   row.amount = sitting.totalMinor();
   if (!row.amount) {
     row.tagAccent = sitting.status() == SittingStatus::open;

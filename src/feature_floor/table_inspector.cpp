@@ -27,6 +27,7 @@
 #include "feature_floor/floor_list_view.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/text_painter.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::floor {
 
@@ -178,7 +179,7 @@ class BillPreview : public QWidget {
 };
 
 QString seatsText(const FloorTableDetailInputs& in) {
-  return PluralText::read(in.locale, in.tr, QStringLiteral("tables.seats")).numbered(in.table.seats());
+  return PluralText::read(in.locale, in.tr, QStringLiteral("tables.seats")).counted(in.table.seats());
 }
 
 std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString>> texts) {
@@ -208,7 +209,7 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
   if (!guests || *guests < 1)
     guests = in.pendingCovers ? std::optional<qint32>(*in.pendingCovers) : std::nullopt;
   if (guests && occupied)
-    parts << PluralText::read(in.locale, in.tr, QStringLiteral("tables.guests")).numbered(*guests);
+    parts << PluralText::read(in.locale, in.tr, QStringLiteral("tables.guests")).counted(*guests);
   if (!occupied) parts << seatsText(in);
   if (const std::optional<QString> server = model.server()) parts << *server;
   // A booking names the party at the table only once it has arrived; a walk-in seated before a later
@@ -227,7 +228,7 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
   if ((reserved || bookingAhead) && in.table.bookingTime() && in.formatTime)
     parts << KavroFormat::ltr(in.formatTime(*in.table.bookingTime()));
   if (in.ticket && in.ticket->ref()) parts << KavroFormat::ltr(*in.ticket->ref());
-  return parts.join(kDot);
+  return bidi::joinIsolated(parts, kDot);
 }
 
 bool hasCoversBlock(TableGlyphState state) {

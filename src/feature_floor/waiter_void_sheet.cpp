@@ -25,6 +25,7 @@
 #include "state/wiring.h"
 #include "toolkit/direction.h"
 #include "toolkit/text_painter.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -195,7 +196,7 @@ QSize WaiterVoidSheet::sizeHint() const { return body_->layout()->sizeHint(); }
 
 QString WaiterVoidSheet::contextText() const {
   QStringList parts;
-  if (ticket_.ref() && !ticket_.ref()->isEmpty()) parts << *ticket_.ref();
+  if (ticket_.ref() && !ticket_.ref()->isEmpty()) parts << bidi::ltr(*ticket_.ref());
   if (lineLabel_) parts << *lineLabel_;
   return parts.join(QStringLiteral(" · "));
 }

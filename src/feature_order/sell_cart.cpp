@@ -331,7 +331,7 @@ void SellBar::rebuild() {
   if (reasonShown) {
     reason_->setText(*cta.reason);
   }
-  body_->set(PluralText::read(*core, QStringLiteral("waiter.items")).numbered(cta.count),
+  body_->set(PluralText::read(*core, QStringLiteral("waiter.items")).counted(cta.count),
              cta.count,
              cta.fire ? cart.totals.subtotalMinor() : cta.amountMinor, order.currency);
   action_->setLabel(cta.label);
@@ -518,7 +518,7 @@ class SellCart::Footer : public QWidget {
       roundTotal_->set(tr("sell.round_total"), s.cart.totals.subtotalMinor(), s.currency);
       if (s.ticket) billSoFar_->set(tr("sell.bill_so_far"), s.billSoFar.value_or(s.ticket->totalMinor()), s.currency);
       fire_->setLabel(s.cta.label + QStringLiteral(" · ") +
-                      PluralText::read(core, QStringLiteral("waiter.items")).numbered(s.cta.count));
+                      PluralText::read(core, QStringLiteral("waiter.items")).counted(s.cta.count));
       fire_->setBusy(s.cart.isBusy);
       fire_->setButtonEnabled(s.cta.enabled);
       fire_->setAction(onCta);
@@ -716,7 +716,7 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
   };
   if (ticket) {
     const QList<cart::TicketRound> rounds = cart::groupRounds(ticket->lines());
-    const QString count = bidi::ltr(trCount(core, QStringLiteral("sell.rounds_count"), rounds.size()));
+    const QString count = trCount(core, QStringLiteral("sell.rounds_count"), rounds.size());
     rows << KeyedChild{QStringLiteral("bill-header"), [tr] {
                          auto* header = new KavroSectionHeader(tr("sell.on_the_bill"));
                          auto* rounds = new KavroClippedText(QString(), KavroType::num());

@@ -52,6 +52,7 @@
 #include "toolkit/failure.h"
 #include "toolkit/lazy_grid.h"
 #include "toolkit/navigator.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -112,8 +113,8 @@ OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const Tic
   if (label) {
     const std::optional<int> guests = cartGuests(tickets, floor, cart);
     const QString title =
-        guests ? *label + QStringLiteral(" · ") + floor::guestsText(core, *guests)
-               : *label;
+        // Each side isolated: "B2" beside the Arabic guests would otherwise run jumbled.
+        guests ? bidi::joinIsolated({*label, floor::guestsText(core, *guests)}, QStringLiteral(" · ")) : *label;
     return {roundText, title};
   }
   if (!ticket) {

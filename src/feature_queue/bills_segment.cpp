@@ -25,6 +25,7 @@
 #include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/tap_guard.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -44,7 +45,7 @@ std::optional<QString> labelOf(const TicketView& ticket, const QHash<TableId, QS
 QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<TableId, QString>& tableLabels) {
   if (const std::optional<QString> label = labelOf(ticket, tableLabels)) return *label;
   if (ticket.guestName() && !ticket.guestName()->isEmpty()) return *ticket.guestName();
-  if (ticket.ref()) return *ticket.ref();
+  if (ticket.ref()) return bidi::ltr(*ticket.ref());
   return trKey(core, QStringLiteral("queue.no_table"));
 }
 

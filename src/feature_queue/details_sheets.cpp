@@ -16,6 +16,7 @@
 #include "feature_queue/queue_pieces.h"
 #include "state/wiring.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -290,7 +291,7 @@ void TicketDetailsSheet::rebuild() {
     chip->setObjectName(QStringLiteral("details.queued"));
     trailing << chip;
   }
-  QList<QWidget*> body{sheetHeader(QStringLiteral("doc.text"), t.ref() ? *t.ref() : w.t("waiter.ticket"), trailing)};
+  QList<QWidget*> body{sheetHeader(QStringLiteral("doc.text"), t.ref() ? bidi::ltr(*t.ref()) : w.t("waiter.ticket"), trailing)};
   QList<QWidget*> chips;
   if (t.waiterName() && !t.waiterName()->isEmpty())
     chips << contextChip(QStringLiteral("chip.waiter"), QStringLiteral("fork.knife"),
@@ -302,7 +303,7 @@ void TicketDetailsSheet::rebuild() {
                          w.t("order.table") + QLatin1Char(' ') + *tableLabel_);
   if (t.covers() && *t.covers() > 0)
     chips << contextChip(QStringLiteral("chip.covers"), QStringLiteral("person.2.fill"),
-                         QString::number(*t.covers()) + QLatin1Char(' ') + w.t("waiter.covers"));
+                         trCount(*w.core, QStringLiteral("tables.guests"), *t.covers()));
   if (QWidget* row = chipsRow(chips)) body << row;
   if (t.customerId()) body << new LinkedCustomerRow(*t.customerId(), std::nullopt);
   body << linesCard(w, t.lines());
@@ -346,11 +347,11 @@ void DeliveryDetailsSheet::rebuild() {
   status->setObjectName(QStringLiteral("details.status"));
   auto* kind = new StatusChip(trKey(*w.core, QStringLiteral("delivery.") + o.fulfilment()), ChipTone::neutral);
   kind->setIcon(QStringLiteral("bag.fill"));
-  QList<QWidget*> body{sheetHeader(QStringLiteral("bicycle"), o.ref() ? *o.ref() : w.t("delivery.title"), {status, kind})};
+  QList<QWidget*> body{sheetHeader(QStringLiteral("bicycle"), o.ref() ? bidi::ltr(*o.ref()) : w.t("delivery.title"), {status, kind})};
   body << customerHero(w, o.customerName(), o.customerPhone(), o.totalMinor());
   if (o.customerId()) {
     std::optional<QString> contact;
-    if (o.contactVisible()) contact = KavroFormat::ltr(o.customerName() + QStringLiteral(" · ") + o.customerPhone());
+    if (o.contactVisible()) contact = bidi::isolate(o.customerName()) + QStringLiteral(" · ") + bidi::ltr(o.customerPhone());
     body << new LinkedCustomerRow(*o.customerId(), contact);
   }
   QList<QWidget*> details;

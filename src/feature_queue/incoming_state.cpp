@@ -16,6 +16,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "records/incoming_rules.h"
 #include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -242,7 +243,7 @@ UiText IncomingNotifier::fail(const KavroError& error) {
 }
 
 QString IncomingNotifier::refSuffix(const DeliveryOrderView& order) const {
-  return order.ref() ? QStringLiteral(" · ") + *order.ref() : QString();
+  return order.ref() ? QStringLiteral(" · ") + bidi::ltr(*order.ref()) : QString();
 }
 
 void IncomingNotifier::seenIncoming() {

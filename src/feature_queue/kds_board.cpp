@@ -34,6 +34,7 @@
 #include "toolkit/async.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/text_painter.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -164,7 +165,9 @@ QList<KdsLineRow::Piece> KdsLineRow::piecesOf(const KdsLineView& line, const QSt
     out << Piece{combo, &comboStyle(), &KavroColors::accent, false};
   }
   if (!line.modifiers().isEmpty())
-    out << Piece{line.modifiers().join(QStringLiteral(", ")), &KavroType::bodySm(), &KavroColors::textSecondary, false};
+    // Each one isolated: between a Latin and an Arabic name the comma would go to the far end.
+    out << Piece{bidi::joinIsolated(line.modifiers(), QStringLiteral(", ")), &KavroType::bodySm(),
+                 &KavroColors::textSecondary, false};
   const QString note = line.note().value_or(QString()).trimmed();
   if (!note.isEmpty()) out << Piece{note, &comboStyle(), &KavroColors::warning, false};
   return out;

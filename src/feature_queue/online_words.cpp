@@ -82,7 +82,7 @@ QString stripColon(const QString& text) {
 
 QString onlineRowName(const DeliveryOrderView& order) {
   if (!order.ref() || order.ref()->trimmed().isEmpty()) return order.customerName();
-  return bidi::ltr(order.ref()->trimmed()) + QStringLiteral(" \u00b7 ") + order.customerName();
+  return bidi::ltr(order.ref()->trimmed()) + QStringLiteral(" \u00b7 ") + bidi::isolate(order.customerName());
 }
 
 }  // namespace kavro

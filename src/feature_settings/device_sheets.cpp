@@ -50,7 +50,7 @@ const QString kDash = QStringLiteral("\u2014");
 
 QString lanPeersText(KavroBridge& core) {
   const quint32 peers = readOr(quint32(0), [&] { return core.lanPeerCount(); }, "lan peers");
-  return KavroFormat::ltr(QString::number(peers)) + u' ' + trKey(core, QStringLiteral("settings.lan_peers"));
+  return trKey(core, QStringLiteral("settings.lan_peers")) + QStringLiteral(": ") + KavroFormat::ltr(QString::number(peers));
 }
 
 template <class Show>
@@ -87,10 +87,7 @@ ClockLine clockLine(KavroBridge& core, qint32 skewMinutes) {
   if (skewMinutes == 0) return {trKey(core, QStringLiteral("settings.clock_ok")), false};
   const qint64 off = std::abs(qint64(skewMinutes));
   const QString figure = KavroFormat::ltr(QString::number(off));
-  // The text may place the figure itself ("{minutes}"); otherwise it follows the figure.
-  const QString text = trKey(core, QStringLiteral("settings.minutes_off"));
-  const QString placeholder = QStringLiteral("{minutes}");
-  return {text.contains(placeholder) ? QString(text).replace(placeholder, figure) : figure + u' ' + text, off >= 5};
+  return {trKey(core, QStringLiteral("settings.minutes_off")).replace(QStringLiteral("{minutes}"), figure), off >= 5};
 }
 
 double steppedThreshold(double inches, double step) {

@@ -47,8 +47,8 @@ namespace kavro {
 
 QString meBillTitle(const TicketView& ticket) {
   if (ticket.guestName()) return *ticket.guestName();
-  if (ticket.ref()) return *ticket.ref();
-  return ticket.id().wire();
+  if (ticket.ref()) return bidi::ltr(*ticket.ref());
+  return bidi::ltr(ticket.id().wire());
 }
 
 bool openedToday(const TicketView& ticket, WallTime now) {

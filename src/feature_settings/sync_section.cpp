@@ -100,7 +100,7 @@ class OutboxItemRow : public QWidget {
     const auto tr = [&](const char* key) { return trKey(core, QString::fromLatin1(key)); };
     const QString stamp = readOr(item.queuedAt(), [&] { return core.formatStamp(item.queuedAt()); }, "outbox stamp");
     QString subtitle = KavroFormat::isolate(stamp);
-    if (sync::rowShowsTries(item)) subtitle += QStringLiteral(" · ") + count(item.attempts()) + u' ' + tr("sync.tries");
+    if (sync::rowShowsTries(item)) subtitle += QStringLiteral(" · ") + tr("sync.tries") + QStringLiteral(": ") + count(item.attempts());
     KavroListRowData data{.variant = KavroListRowVariant::bill,
                           .title = outboxOpLabel(core, item.kind()),
                           .subtitle = subtitle,
@@ -292,8 +292,8 @@ void SyncSection::buildParts() {
   recovered->setSpacing(6);
   recoveredCount_ = new SyncFigure(QString(), KavroType::num(), &KavroColors::success);
   recoveredText_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::success, 1);
-  recovered->addWidget(recoveredCount_);
-  recovered->addWidget(recoveredText_, 1);
+  recovered->addWidget(recoveredText_);
+  recovered->addWidget(recoveredCount_, 1);
   blockedCard_ = new KavroCard({blockedHint_, closeWarning_, recover_, needShift_, recoveredRow_}, 12);
   blockedCard_->setObjectName(QStringLiteral("sync.blocked_card"));
   growsWithText(blockedCard_);
@@ -382,8 +382,9 @@ void SyncSection::fillHealth(const SyncState& state, const SyncSectionLists& lis
     row->setSpacing(4);
     peerCount_ = new SyncFigure(QString());
     peerText_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
-    row->addWidget(peerCount_, 0, Qt::AlignVCenter);
+    // "label: figure", which needs no agreement of the word with the number.
     row->addWidget(peerText_, 0, Qt::AlignVCenter);
+    row->addWidget(peerCount_, 0, Qt::AlignVCenter);
     connection_->setTrailing(peers_);
   } else if (peers < 1 && peers_) {
     connection_->setTrailing(nullptr);
@@ -391,7 +392,7 @@ void SyncSection::fillHealth(const SyncState& state, const SyncSectionLists& lis
   }
   if (peers_) {
     peerCount_->setFigure(count(peers));
-    peerText_->setText(tr("settings.lan_peers"));
+    peerText_->setText(tr("settings.lan_peers") + u':');
   }
 
   // Without a status nothing is known yet: the offline title and no banners.
@@ -447,7 +448,7 @@ void SyncSection::fillBlocked(const SyncState& state, const SyncSectionLists& li
   needShift_->setText(tr("sync.recover_need_shift"));
   recoveredRow_->setVisible(state.recovered.has_value());
   recoveredCount_->setFigure(count(state.recovered.value_or(0)));
-  recoveredText_->setText(tr("sync.recovered"));
+  recoveredText_->setText(tr("sync.recovered") + u':');
 }
 
 void SyncSection::fillItems(KeyedChildren* host, const QList<OutboxItemView>& items, bool stuck) {

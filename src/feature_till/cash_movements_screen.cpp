@@ -130,7 +130,7 @@ void CashLedger::rebuild() {
     if (i > 0) rows_->layout()->addWidget(new KavroHairline(true));
     auto* row = new KavroListRow({.variant = KavroListRowVariant::ledger,
                                   .title = cashMovementTitle(*core, m),
-                                  .subtitle = m.actorName() + QStringLiteral(" \u00b7 ") +
+                                  .subtitle = bidi::isolate(m.actorName()) + QStringLiteral(" \u00b7 ") +
                                               bidi::isolate(core->formatStamp(m.at())),
                                   .amount = m.amountMinor(),
                                   .currency = currency,

@@ -551,7 +551,7 @@ void CloseTillScreen::rebuild() {
                  bidi::isolate(core->formatStamp(till.openedAt()));
   }
   if (orderCount)
-    parts << bidi::ltr(QString::number(*orderCount)) + QLatin1Char(' ') + trCount(*core, QStringLiteral("till.orders"), *orderCount);
+    parts << trCount(*core, QStringLiteral("till.orders"), *orderCount);
   page_->header()->setSubtitle(parts.join(kJoin));
 }
 

@@ -177,7 +177,7 @@ void DrawersCard::rebuild() {
   header_->setLabel(tr("till.drawers"));
   int openCount = 0;
   for (const TillSummaryView& t : drawers) openCount += t.open() ? 1 : 0;
-  open_->setText(bidi::ltr(QString::number(openCount)) + QLatin1Char(' ') + tr("tills.open_now"));
+  open_->setText(trKey(*core, QStringLiteral("tills.open_count")).replace(QStringLiteral("{count}"), bidi::ltr(QString::number(openCount))));
   seeAll_->setLabel(tr("chrome.see_all"));
   seeAll_->setVisible(onPastTills_ && drawers.size() > kShown);
   header_->setTrailing(open_->parentWidget());  // placed again for its new width

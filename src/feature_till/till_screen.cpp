@@ -153,7 +153,7 @@ void DrawerStatCards::rebuild() {
     salesDetail_ = lines.join(separator);
     sales_->setCaption(salesDetail_);
     if (queued >= 1) {
-      sales_->setStatus(KavroStatus{bidi::ltr(QString::number(queued)) + QLatin1Char(' ') + tr("chrome.queued"),
+      sales_->setStatus(KavroStatus{trKey(*core, QStringLiteral("till.queued_count")).replace(QStringLiteral("{count}"), bidi::ltr(QString::number(queued))),
                                     KavroTone::warning, std::nullopt});
     } else {
       sales_->setStatus(std::nullopt);
@@ -512,7 +512,7 @@ void TillScreen::rebuild() {
     waste_->setData(std::move(row));
   }
   if (own) {
-    page_->header()->setSubtitle(own->tellerName() + kJoin + tr("till.open_since") + QLatin1Char(' ') +
+    page_->header()->setSubtitle(bidi::isolate(own->tellerName()) + kJoin + tr("till.open_since") + QLatin1Char(' ') +
                                  bidi::isolate(core->formatStamp(own->openedAt())));
   } else {
     page_->header()->setSubtitle(QString());

@@ -33,7 +33,7 @@ QString tileLine(TextLookup tr, const CustomerView& customer) {
 
 QString rowTitle(TextLookup tr, const CustomerView& customer) {
   if (!customer.member()) return customer.name();
-  return customer.name() + kDot + tr(QStringLiteral("customers.member"));
+  return bidi::isolate(customer.name()) + kDot + tr(QStringLiteral("customers.member"));
 }
 
 QString tileReadOut(TextLookup tr, const CustomerView& customer) {

@@ -65,7 +65,7 @@ FloorListWords FloorListWords::of(KavroBridge& core) {
 }
 
 QString guestsText(KavroBridge& core, qint64 count) {
-  return PluralText::read(core, QStringLiteral("tables.guests")).numbered(count);
+  return PluralText::read(core, QStringLiteral("tables.guests")).counted(count);
 }
 
 }  // namespace kavro::floor

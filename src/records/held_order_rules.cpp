@@ -8,6 +8,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::held {
 
@@ -21,7 +22,8 @@ std::optional<QString> chipTitle(const std::optional<QString>& name, const std::
   const bool hasLabel = tableLabel && !tableLabel->isEmpty();
   if (!hasLabel) return name;
   if (!name) return tableLabel;
-  return *name + QStringLiteral(" · ") + *tableLabel;
+  // Each side isolated: a Latin name beside a Latin label would otherwise read label-first in Arabic.
+  return bidi::isolate(*name) + QStringLiteral(" · ") + bidi::isolate(*tableLabel);
 }
 
 QString discardName(KavroBridge& core, const DraftView& draft) {

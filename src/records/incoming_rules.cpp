@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "records/stamp.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::kds {
 
@@ -30,8 +31,8 @@ CardTone cardTone(const KdsTicketView& ticket, qint64 ageMinutes) {
 
 QString title(const KdsTicketView& ticket) {
   if (ticket.tableLabel()) return *ticket.tableLabel();
-  if (ticket.ref()) return *ticket.ref();
-  return QLatin1Char('#') + QString::number(ticket.number());
+  if (ticket.ref()) return bidi::ltr(*ticket.ref());
+  return bidi::ltr(QLatin1Char('#') + QString::number(ticket.number()));
 }
 
 bool showsWaiterMark(const KdsTicketView& ticket) {
@@ -140,8 +141,8 @@ StatusTone statusTone(const QString& status, bool onSheet) {
 }
 
 QString chargeTitle(const DeliveryOrderView& order) {
-  if (order.ref()) return *order.ref();
-  return QLatin1Char('#') + order.id().left(6);
+  if (order.ref()) return bidi::ltr(*order.ref());
+  return bidi::ltr(QLatin1Char('#') + order.id().left(6));
 }
 
 QString nextAcceptingMode(const QString& mode) {

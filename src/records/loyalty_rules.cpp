@@ -1,5 +1,6 @@
 #include "records/loyalty_rules.h"
 
+#include "core_bridge/counted_text.h"
 #include "toolkit/bidi_text.h"
 
 namespace kavro::loyalty {
@@ -10,25 +11,21 @@ const QString kDot = QStringLiteral(" · ");
 
 }  // namespace
 
-QString unitWord(TextLookup tr, const QString& unitKind) {
-  return unitKind == LoyaltyUnit::visits ? tr(QStringLiteral("loyalty.unit_orders"))
-                                        : tr(QStringLiteral("loyalty.unit_points"));
+QString unitKey(const QString& unitKind) {
+  return unitKind == LoyaltyUnit::visits ? QStringLiteral("loyalty.unit_orders") : QStringLiteral("loyalty.unit_points");
 }
 
 namespace {
 
-// "1 order", "5 orders": the unit word agrees with its count.
-QString counted(TextLookup tr, qint64 count, const QString& unitKind) {
-  const QString word = count == 1 ? (unitKind == LoyaltyUnit::visits ? tr(QStringLiteral("loyalty.unit_order"))
-                                                                     : tr(QStringLiteral("loyalty.unit_point")))
-                                  : unitWord(tr, unitKind);
-  return QString::number(count) + QLatin1Char(' ') + word;
+// "1 order", "5 orders": the unit takes its count's form.
+QString counted(TextLookup tr, const QString& locale, qint64 count, const QString& unitKind) {
+  return PluralText::read(locale, [&tr](const QString& key) { return tr(key); }, unitKey(unitKind)).counted(count);
 }
 
 }  // namespace
 
-QString balanceText(TextLookup tr, const LoyaltyMemberView& member) {
-  return counted(tr, member.balance(), member.unitKind());
+QString balanceText(TextLookup tr, const QString& locale, const LoyaltyMemberView& member) {
+  return counted(tr, locale, member.balance(), member.unitKind());
 }
 
 QString progressText(TextLookup tr, const LoyaltyMemberView& member) {
@@ -46,8 +43,8 @@ QString rowCaption(TextLookup tr, const LoyaltyProgrammeView& programme) {
   return name.isEmpty() ? tr(QStringLiteral("charge.member")) : name;
 }
 
-QString memberLine(TextLookup tr, const LoyaltyMemberView& member) {
-  return member.name() + kDot + balanceText(tr, member);
+QString memberLine(TextLookup tr, const QString& locale, const LoyaltyMemberView& member) {
+  return bidi::isolate(member.name()) + kDot + balanceText(tr, locale, member);
 }
 
 QList<RewardRow> rewardRows(const RewardBoardView& board, const QList<RewardLineInput>& lines) {
@@ -71,11 +68,11 @@ QList<RewardRow> rewardRows(const RewardBoardView& board, const QList<RewardLine
   return rows;
 }
 
-std::optional<QString> balanceLeftLine(TextLookup tr, const RewardBoardView& board, const QList<RewardRow>& rows,
-                                       const QString& unitKind) {
+std::optional<QString> balanceLeftLine(TextLookup tr, const QString& locale, const RewardBoardView& board,
+                                       const QList<RewardRow>& rows, const QString& unitKind) {
   if (rows.isEmpty()) return std::nullopt;
-  QString line = counted(tr, board.balanceLeft(), unitKind) +
-                 QLatin1Char(' ') + tr(QStringLiteral("loyalty.left"));
+  QString line = tr(QStringLiteral("loyalty.left"))
+                     .replace(QStringLiteral("{units}"), counted(tr, locale, board.balanceLeft(), unitKind));
   if (board.note()) line += kDot + *board.note();
   return line;
 }
@@ -87,10 +84,11 @@ QString awardHeadline(TextLookup tr, const LoyaltyAwardOutcome& outcome) {
   return tr(QStringLiteral("loyalty.no_points"));
 }
 
-QString awardDetail(TextLookup tr, const LoyaltyAwardOutcome& outcome) {
+QString awardDetail(TextLookup tr, const QString& locale, const LoyaltyAwardOutcome& outcome) {
   if (!outcome.member()) return tr(QStringLiteral("loyalty.queued_hint"));
   const LoyaltyMemberView& member = *outcome.member();
-  return member.name() + QStringLiteral(" — ") + balanceText(tr, member) + kDot + progressText(tr, member);
+  return bidi::isolate(member.name()) + QStringLiteral(" — ") + balanceText(tr, locale, member) + kDot +
+         progressText(tr, member);
 }
 
 }  // namespace kavro::loyalty

@@ -16,10 +16,10 @@ namespace kavro::loyalty {
 
 using TextLookup = FunctionRef<QString(const QString& key)>;
 
-// "visits" counts orders; any other unit is points.
-QString unitWord(TextLookup tr, const QString& unitKind);
-// "5 points".
-QString balanceText(TextLookup tr, const LoyaltyMemberView& member);
+// The counted key of a unit: "visits" counts orders; any other unit is points.
+QString unitKey(const QString& unitKind);
+// "5 points", in the form the count takes in `locale`'s language.
+QString balanceText(TextLookup tr, const QString& locale, const LoyaltyMemberView& member);
 // "5 / 8", or "loyalty.reward_earned" once a goal above 0 is reached.
 QString progressText(TextLookup tr, const LoyaltyMemberView& member);
 
@@ -28,7 +28,7 @@ bool showsLoyaltyRow(const std::optional<LoyaltyProgrammeView>& programme, bool 
 // The loyalty row's caption: the programme's name, or "charge.member" when it is blank.
 QString rowCaption(TextLookup tr, const LoyaltyProgrammeView& programme);
 // The loyalty row with a member: "Huda Salem · 5 points".
-QString memberLine(TextLookup tr, const LoyaltyMemberView& member);
+QString memberLine(TextLookup tr, const QString& locale, const LoyaltyMemberView& member);
 
 // One reward row of the charge sheet.
 struct RewardRow {
@@ -46,14 +46,14 @@ struct RewardRow {
 // The rows the board shows, in its order: the states that are selectable or carry a note, each read
 // with the reward line it names (a state naming no line is left out).
 QList<RewardRow> rewardRows(const RewardBoardView& board, const QList<RewardLineInput>& lines);
-// Under the rows: "3 points left", and " · " with the board's note. None when no row is shown (the sheet
+// Under the rows: "3 points left" ("loyalty.left" around the counted balance), and " · " with the board's note. None when no row is shown (the sheet
 // says "loyalty.nothing_claimable" instead).
-std::optional<QString> balanceLeftLine(TextLookup tr, const RewardBoardView& board, const QList<RewardRow>& rows,
-                                       const QString& unitKind);
+std::optional<QString> balanceLeftLine(TextLookup tr, const QString& locale, const RewardBoardView& board,
+                                       const QList<RewardRow>& rows, const QString& unitKind);
 
 // What an award answer says: the first of queued, already collected, units added, no points.
 QString awardHeadline(TextLookup tr, const LoyaltyAwardOutcome& outcome);
 // "Huda Salem — 6 points · 6 / 8", or "loyalty.queued_hint" when the answer names no member.
-QString awardDetail(TextLookup tr, const LoyaltyAwardOutcome& outcome);
+QString awardDetail(TextLookup tr, const QString& locale, const LoyaltyAwardOutcome& outcome);
 
 }  // namespace kavro::loyalty

@@ -5,11 +5,16 @@ namespace kavro::till {
 namespace {
 
 constexpr QChar kLeftToRightIsolate{0x2066};
+constexpr QChar kFirstStrongIsolate{0x2068};
 constexpr QChar kPopIsolate{0x2069};
 const QString kJoin = QStringLiteral(" \u00b7 ");
 
 QString ltr(const QString& text) {
   return kLeftToRightIsolate + text + kPopIsolate;
+}
+
+QString isolate(const QString& text) {
+  return kFirstStrongIsolate + text + kPopIsolate;
 }
 
 // The label, then " · " and the extra when it is not blank after trimming.
@@ -95,8 +100,9 @@ QString reportSubtitle(const TillReportView& r, const std::optional<TillEnd>& en
   const auto said = [&](const char* key, const QString& at) {
     return tr(QString::fromLatin1(key)) + QLatin1Char(' ') + stamp(at);
   };
-  if (!end) return r.tellerName() + kJoin + said("till.open_since", r.openedAt());
-  return r.tellerName() + kJoin + said("till.opened_at", r.openedAt()) + kJoin +
+  const QString teller = isolate(r.tellerName());
+  if (!end) return teller + kJoin + said("till.open_since", r.openedAt());
+  return teller + kJoin + said("till.opened_at", r.openedAt()) + kJoin +
          (end->closedAt ? said("till.closed_at", *end->closedAt) : said("till.closed_report_at", end->takenAt));
 }
 
@@ -143,10 +149,10 @@ QString countedFieldKey(const CloseTillMethodView& method) {
 }
 
 QString checkRowDetail(const CloseTillMethodView& method, bool blind, TextLookup tr,
-                       FunctionRef<QString(qint64 count)> ordersWord) {
+                       FunctionRef<QString(qint64 count)> ordersText) {
   const QString system = tr(QStringLiteral("till.reconcile_system"));
   if (blind) return system;
-  return system + kJoin + ltr(QString::number(method.orderCount())) + QLatin1Char(' ') + ordersWord(method.orderCount());
+  return system + kJoin + ordersText(method.orderCount());
 }
 
 std::optional<CountStatus> countCheckStatus(const CloseCountCheck& check) {

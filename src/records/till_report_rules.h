@@ -100,10 +100,10 @@ QList<CloseTillMethodView> methodsToCheck(const QList<CloseTillMethodView>& meth
 // The blind count field of a method.
 QString countedFieldKey(const CloseTillMethodView& method);
 
-// A method check row's second line: "till.reconcile_system", then (not blind) " · ", the count and
-// `ordersWord` of the count ("till.orders" in the count's form).
+// A method check row's second line: "till.reconcile_system", then (not blind) " · " and
+// `ordersText` of the count ("till.orders" counted).
 QString checkRowDetail(const CloseTillMethodView& method, bool blind, TextLookup tr,
-                       FunctionRef<QString(qint64 count)> ordersWord);
+                       FunctionRef<QString(qint64 count)> ordersText);
 
 // The drawer's status beside the counted cash; none without a count.
 struct CountStatus {

@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace kavro::bidi {
@@ -19,6 +20,17 @@ inline QString ltr(QStringView text) {
 
 inline QString isolate(QStringView text) {
   return kFirstStrongIsolate + text.toString() + kPopIsolate;
+}
+
+// The parts of one line, each in its own isolate: a Latin name, a figure and an Arabic word side by
+// side keep the order they were joined in ("B2 · 2 guests · Sara · 12 min" in either direction).
+inline QString joinIsolated(const QStringList& parts, QStringView separator) {
+  QString out;
+  for (const QString& part : parts) {
+    if (!out.isEmpty()) out += separator;
+    out += isolate(part);
+  }
+  return out;
 }
 
 }  // namespace kavro::bidi

@@ -218,6 +218,8 @@ TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QStri
     watched.text = text;
     watched.box = box;
     watched.cut = laid.metrics.cut;
+    watched.rightToLeft = options.direction == Qt::LayoutDirectionAuto ? text.isRightToLeft()
+                                                                        : options.direction == Qt::RightToLeft;
     TextWatch::note(painter, watched);
   }
   return laid.metrics;

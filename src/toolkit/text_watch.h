@@ -19,6 +19,7 @@ struct PaintedText {
   QRectF box;           // the box it was given, in the painter's coordinates
   QList<QRectF> lines;  // each painted line: its advance across, the ascent and descent of its faces down
   bool cut = false;     // elided, or more lines than it may take
+  bool rightToLeft = false;  // the paragraph runs right to left
 };
 
 class TextWatch {

@@ -80,6 +80,7 @@ struct HeaderCase {
 };
 class Header : public ::testing::TestWithParam<HeaderCase> {};
 
+// References and phones are one left-to-right unit, names isolated: they keep their order beside Arabic.
 TEST_P(Header, PartsByTargetKind) { EXPECT_EQ(chargeHeaderParts(GetParam().target, kKeys), GetParam().parts); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,17 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Cart", kDefaultCartTarget, {"", "charge.takeaway", ""}},
         HeaderCase{"BillWithLabelAndReference",
                    BillChargeTarget{ticketWith(QStringLiteral("B-7"), QStringLiteral("Huda")), QStringLiteral("T4")},
-                   {"T4", "", "charge.bill B-7"}},
+                   {"T4", "", "charge.bill \u2066B-7\u2069"}},
         HeaderCase{"BillWithLabelOnly", BillChargeTarget{ticketWith(std::nullopt, QStringLiteral("Huda")), QStringLiteral("T4")},
                    {"T4", "", "Huda"}},
         HeaderCase{"BillWithReferenceOnly", BillChargeTarget{ticketWith(QStringLiteral("B-7"), std::nullopt), std::nullopt},
-                   {"B-7", "", ""}},
+                   {"\u2066B-7\u2069", "", ""}},
         HeaderCase{"OnlineWithNumber", OnlineChargeTarget{onlineOrder(QStringLiteral("W-12"), "dl-123456789", "Sara", "0500")},
-                   {"W-12", "", "Sara \u00b7 0500 \u00b7 delivery.pickup"}},
+                   {"\u2066W-12\u2069", "", "\u2068Sara\u2069 \u00b7 \u20660500\u2069 \u00b7 delivery.pickup"}},
         HeaderCase{"OnlineWithoutNumber", OnlineChargeTarget{onlineOrder(std::nullopt, "dl-123456789", "", "0500")},
-                   {"#dl-123", "", "0500 \u00b7 delivery.pickup"}},
+                   {"\u2066#dl-123\u2069", "", "\u20660500\u2069 \u00b7 delivery.pickup"}},
         HeaderCase{"OnlineShortId", OnlineChargeTarget{onlineOrder(std::nullopt, "dl1", "", "")},
-                   {"#dl1", "", "delivery.pickup"}}),
+                   {"\u2066#dl1\u2069", "", "delivery.pickup"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HintCase {

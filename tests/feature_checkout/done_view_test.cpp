@@ -312,7 +312,7 @@ TEST_F(DoneView, AQueuedSaleTurnsSentOnTheSyncTickThatFindsItSent) {
   outcome.queued = true;
   outcome.receipt = receipt(QStringLiteral("rc-1234567890"), QString(), true);
   DoneCard* card = open(outcome);
-  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · #rc-12345"));
+  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · \u2066#rc-12345\u2069"));
   EXPECT_TRUE(doneDetails(*card->facts()).endsWith(QStringLiteral(" · <charge.will_send>")));
   EXPECT_EQ(doneMark(*card->facts())->objectName(), QStringLiteral("done.queued-mark"));
   EXPECT_TRUE(core->calls.isEmpty()) << "the first check waits for a tick";
@@ -340,7 +340,7 @@ TEST_F(DoneView, AQueuedSaleTurnsSentOnTheSyncTickThatFindsItSent) {
   tick();  // sent
   EXPECT_FALSE(card->isQueued());
   EXPECT_EQ(reads, 3);
-  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<charge.sale> #A-31 · SAR 25.00"));
+  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<charge.sale> \u2066#A-31\u2069 · SAR 25.00"));
   EXPECT_EQ(doneMark(*card->facts())->objectName(), QStringLiteral("done.settle-mark"));
   EXPECT_FALSE(doneDetails(*card->facts()).contains(QStringLiteral("will_send")));
   tick();
@@ -358,7 +358,7 @@ TEST_F(DoneView, AQueuedBillStaysQueued) {
   clock.advance(kSecond);
   EXPECT_TRUE(card->isQueued());
   EXPECT_TRUE(core->calls.isEmpty());
-  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · B-1"));
+  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · \u2066B-1\u2069"));
   EXPECT_FALSE(donePrintStatus(*card->facts())->isVisible());
   EXPECT_FALSE(find(card, "done.reprint")->isVisible());
 }

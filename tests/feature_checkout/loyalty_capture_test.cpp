@@ -58,7 +58,12 @@ struct LoyaltyCore : test::FakeKavroBridge, test::HeldCalls {
   LoyaltyAwardOutcome answer{LoyaltyAwardOutcome::Fields{.member = memberOf(6, 8), .units = 1}};
 
   LoyaltyCore() {
-    onTr = [](const QString& key) { return key; };
+    // Texts answer their keys; a loyalty unit holds its count before it, as a counted text does.
+    onTr = [](const QString& key) {
+      return key == QLatin1String("loyalty.unit_points") || key == QLatin1String("loyalty.unit_orders")
+                 ? QStringLiteral("{count} ") + key
+                 : key;
+    };
     onDeviceConfig = [this] { return deviceWithCamera(camera); };
     onClassifyLoyaltyInput = [](const QString& text) {
       static const QRegularExpression token(QStringLiteral("^KV-\\d{4,12}$"));
@@ -311,7 +316,7 @@ TEST_F(AwardTest, AMemberGivenAtTheChargeIsAwardedWithoutAScan) {
   pump();
   ASSERT_TRUE(sheet->result());
   EXPECT_EQ(sheet->headline()->label().text(), QStringLiteral("loyalty.points_added"));
-  EXPECT_EQ(sheet->detail()->label().text(), QStringLiteral("Huda Salem \u2014 6 loyalty.unit_points \u00b7 \u2066") +
+  EXPECT_EQ(sheet->detail()->label().text(), QStringLiteral("\u2068Huda Salem\u2069 \u2014 \u20666\u2069 loyalty.unit_points \u00b7 \u2066") +
                                           QStringLiteral("6 / 8\u2069"));
   EXPECT_EQ(haptics.events, std::vector<std::string>{"impact"});
   QTest::mouseClick(sheet->doneButton(), Qt::LeftButton, {}, sheet->doneButton()->rect().center());
@@ -374,7 +379,7 @@ TEST_P(AwardResult, HeadlineAndMarkFollowTheAnswer) {
   EXPECT_EQ(sheet->headline()->label().text(), QString::fromLatin1(r.headline));
   EXPECT_EQ(sheet->resultIcon()->name(), QString::fromLatin1(r.icon));
   EXPECT_EQ(sheet->detail()->label().text(),
-            r.withMember ? QStringLiteral("Huda Salem \u2014 9 loyalty.unit_orders \u00b7 loyalty.reward_earned")
+            r.withMember ? QStringLiteral("\u2068Huda Salem\u2069 \u2014 \u20669\u2069 loyalty.unit_orders \u00b7 loyalty.reward_earned")
                          : QStringLiteral("loyalty.queued_hint"));
 }
 

@@ -18,7 +18,14 @@ namespace kavro {
 namespace {
 
 using OptText = std::optional<QString>;
-const Translate kKeys = [](const QString& key) { return key; };
+// Texts answer their keys; the counted loyalty units hold their count, the balance left its units.
+const Translate kKeys = [](const QString& key) {
+  if (key == QLatin1String("loyalty.unit_points") || key == QLatin1String("loyalty.unit_orders"))
+    return QStringLiteral("{count} ") + key;
+  if (key == QLatin1String("loyalty.unit_orders.one")) return QStringLiteral("{count} loyalty.unit_order");
+  if (key == QLatin1String("loyalty.left")) return QStringLiteral("{units} loyalty.left");
+  return key;
+};
 
 const DiscountView kInactive({.id = QStringLiteral("disc-old"),
                               .name = QStringLiteral("Old"),
@@ -228,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kCustomers,
                  {"customer: customers.attach | Sara x customers.remove",
-                  "loyalty: Coffee card | Huda Salem \u00b7 5 loyalty.unit_points x loyalty.remove",
+                  "loyalty: Coffee card | \u2068Huda Salem\u2069 \u00b7 \u20665\u2069 loyalty.unit_points x loyalty.remove",
                   "text: loyalty.nothing_claimable", kAddTip}},
         RowsCase{"MemberWithPickedAndBlockedRewards",
                  [] {
@@ -255,10 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                    return s;
                  },
                  {},
-                 {"loyalty: Coffee card | Huda Salem \u00b7 5 loyalty.unit_orders x loyalty.remove",
+                 {"loyalty: Coffee card | \u2068Huda Salem\u2069 \u00b7 \u20665\u2069 loyalty.unit_orders x loyalty.remove",
                   "reward: Croissant | 5 pts [tap] ticked 2/3", "reward: Karak | 5 pts [tap] ticked -",
                   "reward: Cake | 9 pts note 4 more needed",
-                  "text: 1 loyalty.unit_order loyalty.left \u00b7 note", kAddTip}},
+                  "text: \u20661\u2069 loyalty.unit_order loyalty.left \u00b7 note", kAddTip}},
         RowsCase{"TipOpen",
                  [] {
                    CheckoutState s = cart();

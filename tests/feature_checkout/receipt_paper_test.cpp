@@ -173,10 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                   .inOrder = {"A1B2C3D4"}},
         PaperCase{.name = "Reference",
                   .receipt = [] { return sale().withReference(QStringLiteral("R-9")); },
-                  .inOrder = {"14 Dec 13:05", "<receipt.ref> R-9"}},
+                  // The reference one left-to-right unit beside its Arabic label.
+                  .inOrder = {"14 Dec 13:05", "<receipt.ref> \u2066R-9\u2069"}},
         PaperCase{.name = "DeliveryInMall",
                   .receipt = delivery,
-                  .inOrder = {"— <DELIVERY.IN_MALL> —", "<receipt.customer> | Huda", "<receipt.phone> | 0500000000",
+                  .inOrder = {"— <DELIVERY.IN_MALL> —", "<receipt.customer> | Huda", "<receipt.phone> | \u20660500000000\u2069",
                               "<receipt.address> Hayat Mall, gate 3", "<receipt.delivery_fee> | SAR 5.00", "CARD"},
                   .absent = {"<receipt.notes>", "<receipt.cash>"}},
         PaperCase{.name = "OrderNote",

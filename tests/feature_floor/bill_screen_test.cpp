@@ -21,6 +21,7 @@
 #include "feature_floor/bills_screen.h"
 #include "feature_order/sell_screen.h"
 #include "feature_floor/waiter_void_sheet.h"
+#include "records/floor_words.h"
 #include "test_support/wire_of.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
@@ -51,15 +52,17 @@ TEST(BillWords, TitleAndSubtitleParts) {
   const TicketView table = ticketOf({.tableId = kT1, .guest = QStringLiteral("Lina"), .waiter = QStringLiteral(" Omar "),
                                      .covers = 4});
   EXPECT_EQ(bill::titleOf(table, QStringLiteral("T1")), QStringLiteral("T1"));
+  // Each part in its own isolate: a Latin name beside "30 د" would otherwise take the minutes' number.
   EXPECT_EQ(bill::subtitleOf(scene.core, table, QStringLiteral("T1"), now, QStringLiteral("en")),
-            KavroFormat::ltr(u"A-12") + QStringLiteral(" · 4 guests · Omar · ") +
-                KavroFormat::elapsed(std::chrono::minutes(30), u"en") + QStringLiteral(" · Lina"));
+            bidi::joinIsolated({KavroFormat::ltr(u"A-12"), floor::guestsText(scene.core, 4), QStringLiteral("Omar"),
+                                KavroFormat::elapsed(std::chrono::minutes(30), u"en"), QStringLiteral("Lina")},
+                               QStringLiteral(" · ")));
   // Without a table label: the guest name is the title, so neither the reference nor the name again.
   EXPECT_EQ(bill::titleOf(table, std::nullopt), QStringLiteral("Lina"));
   EXPECT_EQ(bill::subtitleOf(scene.core, ticketOf({.covers = 0, .openedAt = QStringLiteral("later")}), std::nullopt, now,
                              QStringLiteral("en")),
             QString());
-  EXPECT_EQ(bill::titleOf(ticketOf({}), std::nullopt), QStringLiteral("A-12"));
+  EXPECT_EQ(bill::titleOf(ticketOf({}), std::nullopt), bidi::ltr(u"A-12"));
   EXPECT_EQ(bill::titleOf(ticketOf({.ref = std::nullopt}), std::nullopt), QString());
 }
 
@@ -251,7 +254,7 @@ TEST(BillScreen, VoidingALineKeepsThePage) {
   scene.settle();
   auto* sheet = test::find<WaiterVoidSheet>(&scene.page);
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->contextText(), QStringLiteral("A-12 · 1× Latte"));
+  EXPECT_EQ(sheet->contextText(), bidi::ltr(u"A-12") + QStringLiteral(" · 1× Latte"));
   QTest::mouseClick(sheet->reasonRows()[0], Qt::LeftButton);
   scene.settle();
   sheet->confirm();

@@ -67,7 +67,7 @@ TEST(WaiterVoidSheet, TakesTheReasonInTheLanguageOfConfirmAndEverySheetStartsEmp
             [&](std::optional<VoidTicketResult> r) { first = r; });
   scene.settle();
   auto* sheet = test::find<WaiterVoidSheet>(&scene.page);
-  EXPECT_EQ(sheet->contextText(), QStringLiteral("A-12 · 1× Latte"));
+  EXPECT_EQ(sheet->contextText(), bidi::ltr(u"A-12") + QStringLiteral(" · 1× Latte"));
   QTest::mouseClick(sheet->reasonRows()[1], Qt::LeftButton);
   scene.settle();
   EXPECT_TRUE(sheet->reasonRows()[1]->isSelected());
@@ -169,19 +169,26 @@ TEST_P(SittingRows, ShowWhoSatWhenForHowLongAndWhatWasPaid) {
 const QString kSpan = bidi::ltr(QStringLiteral("2026-12-14 10:00–11:05"));
 const QString kOpenSpan = bidi::ltr(QStringLiteral("2026-12-14 10:00"));
 
+// A sitting's parts, each in its own isolate; its reference and a count's digits left to right.
+QString sittingLine(QStringList parts) {
+  return bidi::joinIsolated(parts, QStringLiteral(" · "));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sheet, SittingRows,
     ::testing::Values(
         SittingRow{"GuestWithReferenceAndCovers", sitting(QStringLiteral("s1"), QStringLiteral(" Lina "), QStringLiteral("R-7"), 65, 9000, QStringLiteral("closed"), 3),
-                   QStringLiteral("Lina"), kSpan + QStringLiteral(" · 1h 05m · R-7 · 3 guests"), 9000, QString()},
+                   QStringLiteral("Lina"),
+                   sittingLine({kSpan, QStringLiteral("1h 05m"), bidi::ltr(u"R-7"), bidi::ltr(u"3") + QStringLiteral(" guests")}),
+                   9000, QString()},
         SittingRow{"ReferenceTitled", sitting(QStringLiteral("s2"), std::nullopt, QStringLiteral("R-8"), 59, 4000),
-                   QStringLiteral("R-8"), kSpan + QStringLiteral(" · 59m"), 4000, QString()},
+                   bidi::ltr(u"R-8"), sittingLine({kSpan, QStringLiteral("59m")}), 4000, QString()},
         SittingRow{"Untitled", sitting(QStringLiteral("s3"), QStringLiteral("  "), QString(), 60, 100),
-                   QStringLiteral("Sittings"), kSpan + QStringLiteral(" · 1h 00m"), 100, QString()},
+                   QStringLiteral("Sittings"), sittingLine({kSpan, QStringLiteral("1h 00m")}), 100, QString()},
         SittingRow{"Running", sitting(QStringLiteral("s4"), std::nullopt, QString(), 0, std::nullopt, QStringLiteral("open"), 0, false),
-                   QStringLiteral("Sittings"), kOpenSpan + QStringLiteral(" · 0m"), std::nullopt, QStringLiteral("Still open")},
+                   QStringLiteral("Sittings"), sittingLine({kOpenSpan, QStringLiteral("0m")}), std::nullopt, QStringLiteral("Still open")},
         SittingRow{"Voided", sitting(QStringLiteral("s5"), std::nullopt, QString(), 12, std::nullopt, QStringLiteral("voided")),
-                   QStringLiteral("Sittings"), kSpan + QStringLiteral(" · 12m"), std::nullopt, QStringLiteral("Voided")}),
+                   QStringLiteral("Sittings"), sittingLine({kSpan, QStringLiteral("12m")}), std::nullopt, QStringLiteral("Voided")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableHistorySheet, LoadsShowsFiguresAndRetriesAnOfflineRead) {

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "design_system/button.h"
+#include "toolkit/bidi_text.h"
 #include "design_system/theme.h"
 #include "feature_floor/floor_canvas.h"
 #include "feature_floor/floor_fixtures.h"
@@ -170,23 +171,27 @@ TableStatusWords someWords() {
   return TableStatusWords{"free", "held", "seated", "clear", "reserved", "ready", "en", {}};
 }
 
-// A glyph's seat word takes the form for its table's seats, in Arabic's two and few forms too.
-TEST(GlyphInputs, TheSeatWordFollowsTheSeats) {
-  PluralText seats(QStringLiteral("seats"));
-  seats.one = QStringLiteral("seat");
+// A glyph's seats take the form for their count, in Arabic's two and few forms too; the one and two
+// forms hold no digit (the word says the number).
+TEST(GlyphInputs, TheSeatsTakeTheFormOfTheirCount) {
+  PluralText seats(QStringLiteral("{count} seats"));
+  seats.one = QStringLiteral("one seat");
   seats.two = QStringLiteral("two seats");
-  seats.few = QStringLiteral("few seats");
+  seats.few = QStringLiteral("{count} few seats");
+  const QString n2 = bidi::ltr(u"2"), n4 = bidi::ltr(u"4"), n12 = bidi::ltr(u"12");
   const struct {
     const char* locale;
     int seats;
-    const char* word;
-  } rows[] = {{"en", 1, "seat"}, {"en", 2, "seats"}, {"en", 4, "seats"}, {"ar", 1, "seat"},
-              {"ar", 2, "two seats"}, {"ar", 4, "few seats"}, {"ar", 12, "seats"}};
+    QString text;
+  } rows[] = {{"en", 1, "one seat"},          {"en", 2, n2 + " seats"},
+              {"en", 4, n4 + " seats"},       {"ar", 1, "one seat"},
+              {"ar", 2, "two seats"},         {"ar", 4, n4 + " few seats"},
+              {"ar", 12, n12 + " seats"}};
   for (const auto& row : rows) {
     seats.locale = QString::fromLatin1(row.locale);
     TableSpec t;
     t.seats = row.seats;
-    EXPECT_EQ(glyphInputsFor(t, std::nullopt, 1, seats, someWords(), kFloorNow).seatsWord, QString::fromLatin1(row.word))
+    EXPECT_EQ(glyphInputsFor(t, std::nullopt, 1, seats, someWords(), kFloorNow).seatsText, row.text)
         << row.locale << " " << row.seats;
   }
 }

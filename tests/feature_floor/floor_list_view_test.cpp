@@ -1,6 +1,8 @@
 // The floor list: groups and counts, a row's details, amount, quick action and highlight.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QPointer>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include "feature_floor/table_glyph.h"
 #include "feature_floor/table_inspector.h"
 #include "feature_floor/urgency_look.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::floor {
 namespace {
@@ -33,8 +36,8 @@ FloorListWords words() {
   w.reserved = "Reserved";
   w.needsClearing = "Needs clearing";
   w.ready = "Ready";
-  w.seats = QStringLiteral("seats");
-  w.guests = QStringLiteral("guests");
+  w.seats = QStringLiteral("{count} seats");
+  w.guests = QStringLiteral("{count} guests");
   return w;
 }
 
@@ -62,8 +65,14 @@ struct DetailCase {
 class RowDetails : public ::testing::TestWithParam<DetailCase> {};
 
 TEST_P(RowDetails, JoinThePartsThatExist) {
+  // The details as written in the row, each part in its own isolate and a count's digits left to right.
+  QStringList parts = QString::fromUtf8(GetParam().details).split(QStringLiteral(" · "));
+  static const QRegularExpression counted(QStringLiteral(R"(^([0-9]+) (seats|guests)$)"));
+  for (QString& part : parts)
+    if (const QRegularExpressionMatch m = counted.match(part); m.hasMatch())
+      part = bidi::ltr(m.captured(1)) + QLatin1Char(' ') + m.captured(2);
   EXPECT_EQ(floorRowDetails(rowOf(GetParam().table, GetParam().ticket), kFloorNow, "en", words()),
-            QString::fromUtf8(GetParam().details));
+            bidi::joinIsolated(parts, QStringLiteral(" · ")));
 }
 
 TableSpec seatedWith(std::optional<qint32> covers, std::optional<QString> party = std::nullopt) {

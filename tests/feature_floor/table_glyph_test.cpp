@@ -110,7 +110,7 @@ TableGlyphInputs inputsOf(const TableSpec& table, std::optional<TicketSpec> tick
   TableGlyphInputs in{table.view(), std::nullopt};
   if (ticket) in.ticket = ticket->view();
   in.scale = scale;
-  in.seatsWord = QStringLiteral("seats");
+  in.seatsText = QStringLiteral("4 seats");
   in.statusWord = QStringLiteral("Needs clearing");
   in.locale = QStringLiteral("en");
   in.now = kFloorNow;

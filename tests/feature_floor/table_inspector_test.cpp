@@ -2,6 +2,8 @@
 // and a waiter, the pair rule at its width, the covers, the bill preview and the worklist's rows.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include "feature_floor/table_inspector.h"
 #include "order_hub/look_window.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::floor {
 namespace {
@@ -26,6 +29,11 @@ using test::TableSpec;
 using test::TicketSpec;
 
 const FloorTr kKeys = [](const QString& key) { return key; };
+// Texts that answer their keys; a counted key holds its count before it.
+const FloorTr kCountedKeys = [](const QString& key) {
+  return key == QLatin1String("tables.seats") || key == QLatin1String("tables.guests") ? QStringLiteral("{count} ") + key
+                                                                                      : key;
+};
 const auto kTimeOf = [](const QString& stamp) { return QStringLiteral("t(") + stamp + QLatin1Char(')'); };
 
 TableSpec seatedTable() {
@@ -41,7 +49,7 @@ FloorTableDetailInputs detailOf(const FloorTableStateView& table, std::optional<
   in.now = kFloorNow;
   in.currency = QStringLiteral("SAR");
   in.locale = QStringLiteral("en");
-  in.tr = kKeys;
+  in.tr = kCountedKeys;
   in.formatTime = kTimeOf;
   return in;
 }
@@ -86,7 +94,13 @@ TEST_P(InspectorFacts, JoinWhatApplies) {
   const FactsRow& row = GetParam();
   FloorTableDetailInputs in = detailOf(row.table, row.ticket ? std::optional(row.ticket->view()) : std::nullopt);
   in.pendingCovers = row.pending;
-  EXPECT_EQ(inspectorFacts(in), QString::fromUtf8(row.facts));
+  // The facts as written in the row, each part in its own isolate and a count's digits left to right.
+  QStringList parts = QString::fromUtf8(row.facts).split(QStringLiteral(" · "), Qt::SkipEmptyParts);
+  static const QRegularExpression counted(QStringLiteral(R"(^([0-9]+) (tables\.\w+)$)"));
+  for (QString& part : parts)
+    if (const QRegularExpressionMatch m = counted.match(part); m.hasMatch())
+      part = bidi::ltr(m.captured(1)) + QLatin1Char(' ') + m.captured(2);
+  EXPECT_EQ(inspectorFacts(in), bidi::joinIsolated(parts, QStringLiteral(" · ")));
 }
 
 TableSpec with(TableSpec t, const std::function<void(TableSpec&)>& change) {

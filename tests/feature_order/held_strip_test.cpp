@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TabsCase{"TimeNameShowsTheTable", draft("d1", "12:30", QStringLiteral("T4")), QStringLiteral("T4"), true, {}},
         TabsCase{"BlankNameNoTable", draft("d1", "  "), std::nullopt, true, {}},
-        TabsCase{"NameAndTable", draft("d1", "Ali", QStringLiteral("T4")), QStringLiteral("Ali · T4"), true, {}},
+        TabsCase{"NameAndTable", draft("d1", "Ali", QStringLiteral("T4")), QStringLiteral("\u2068Ali\u2069 · \u2068T4\u2069"), true, {}},
         TabsCase{"Locked", draft("d1", "Ali", std::nullopt, true), QStringLiteral("Ali"), false, {}},
         TabsCase{"StartedByAnother", draft("d1", "Ali", std::nullopt, false, QStringLiteral("Omar")),
                  QStringLiteral("Ali"), true, QStringLiteral("by Omar")}),
@@ -340,7 +340,7 @@ TEST(ParkedTabsLive, TheLiveCartComesLastUnderItsDraftIdOrTheCurrentId) {
   ASSERT_EQ(tabs.size(), 2);
   EXPECT_TRUE(tabs[1].isCurrent);
   EXPECT_EQ(tabs[1].id, QStringLiteral("d1")) << "a resumed parked order still listed";
-  EXPECT_EQ(tabs[1].label, QStringLiteral("Lina · T2"));
+  EXPECT_EQ(tabs[1].label, QStringLiteral("\u2068Lina\u2069 · \u2068T2\u2069"));
   EXPECT_EQ(tabs[1].itemCount, 3);
   EXPECT_EQ(reconcileHeldTabs({}, tabs).size(), 1) << "one chip, the live one";
   cart.meta = CartMeta({.name = QStringLiteral("09:15")});

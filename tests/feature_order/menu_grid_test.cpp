@@ -353,8 +353,8 @@ TEST(MenuGridOnHub, FastFormPicksABoxAndGoesBack) {
   auto* hot = scope.grid->findChild<CategoryBox*>(QStringLiteral("category-box-hot"));
   ASSERT_NE(hot, nullptr);
   // The inactive item is not counted.
-  EXPECT_EQ(hot->data().countLine, QStringLiteral("2 order.items"));
-  EXPECT_EQ(hot->accessibleLabel(), QStringLiteral("Hot drinks, 2 order.items"));
+  EXPECT_EQ(hot->data().countLine, QStringLiteral("order.items"));
+  EXPECT_EQ(hot->accessibleLabel(), QStringLiteral("Hot drinks, order.items"));
   EXPECT_EQ(scope.grid->findChild<CategoryBox*>(QStringLiteral("category-box-gone")), nullptr);
 
   QTest::mouseClick(hot, Qt::LeftButton);
@@ -362,7 +362,7 @@ TEST(MenuGridOnHub, FastFormPicksABoxAndGoesBack) {
   EXPECT_FALSE(scope.grid->boxes()->isVisible());
   EXPECT_TRUE(scope.grid->bar()->isVisible());
   EXPECT_EQ(scope.grid->bar()->title(), QStringLiteral("Hot drinks"));
-  EXPECT_EQ(scope.grid->bar()->countLine(), QStringLiteral("2 order.items"));
+  EXPECT_EQ(scope.grid->bar()->countLine(), QStringLiteral("order.items"));
   EXPECT_EQ(scope.shownTiles(), (QStringList{"latte", "mocha"}));
 
   // A search covers every category and hides the bar; closing it brings the category back.

@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabelRow{"sameNameNotMember", QStringLiteral(" Lina"), customer(QStringLiteral("Lina"), false), true, true,
                  std::nullopt},
         LabelRow{"otherNameMember", QStringLiteral("Table guest"), customer(QStringLiteral("Lina"), true), true, true,
-                 QStringLiteral("Lina · customers.member")},
+                 QStringLiteral("\u2068Lina\u2069 · customers.member")},
         LabelRow{"tableLabelGuestNoCustomer", QStringLiteral("Omar"), std::nullopt, false, false,
                  QStringLiteral("Omar")},
         LabelRow{"titleGuestNoCustomer", QStringLiteral("Omar"), std::nullopt, false, true, std::nullopt},
@@ -379,7 +379,7 @@ TEST_P(CustomerRow, ShownAndRemovableByCustomerAndPermission) {
   if (row.shown) {
     EXPECT_EQ(rowWidget->row()->objectName(), QStringLiteral("order.customer"));
     EXPECT_EQ(rowWidget->row()->data().value,
-              row.linked ? QStringLiteral("Lina · customers.member") : QStringLiteral("customers.search_hint"));
+              row.linked ? QStringLiteral("\u2068Lina\u2069 · customers.member") : QStringLiteral("customers.search_hint"));
   }
   if (row.removable) {
     QTest::mouseClick(rowWidget->removeTile(), Qt::LeftButton);

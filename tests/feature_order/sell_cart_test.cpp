@@ -291,11 +291,11 @@ TEST(SellCart, TheFireButtonCountsItemsInTheSingularForOne) {
   scene.showCart(QStringLiteral("t1"));
   KavroButton* fire = scene.button("cart-fire");
   ASSERT_TRUE(fire);
-  EXPECT_EQ(fire->label(), QStringLiteral("Send · 1 item"));
+  EXPECT_EQ(fire->label(), QStringLiteral("Send · \u20661\u2069 item"));
   scene.carts[QStringLiteral("t1")] = {sellLine(QStringLiteral("a"), QStringLiteral("Latte"), 3)};
   launch(scene.container.notifier(cartProvider(TableId(QStringLiteral("t1")))).load());
   scene.settle();
-  EXPECT_EQ(fire->label(), QStringLiteral("Send · 3 items"));
+  EXPECT_EQ(fire->label(), QStringLiteral("Send · \u20663\u2069 items"));
 }
 
 TEST(SellCart, TheChargeBarWaitsForATillAndTheNoticeSaysWhy) {
@@ -447,7 +447,7 @@ TEST(SellBar, ShowsWithItemsAndLeavesWithTheLastOne) {
   int opened = 0;
   auto* bar = scene.show(new SellBar(CartPlace::counter(), [&] { ++opened; }, [] {}));
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->bodyText(), QStringLiteral("1 item"));
+  EXPECT_EQ(bar->bodyText(), QStringLiteral("\u20661\u2069 item"));
   QTest::mouseClick(bar->body(), Qt::LeftButton);
   scene.settle();
   EXPECT_EQ(opened, 1);

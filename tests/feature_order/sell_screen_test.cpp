@@ -27,6 +27,7 @@
 #include "order_hub/floor_state.h"
 #include "order_hub/tickets_state.h"
 #include "test_support/wire_of.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 namespace {
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderRow{"waiterTimeLikeCart", true, std::nullopt, std::nullopt, QStringLiteral("12:30"), true, false,
                   {std::nullopt, QStringLiteral("bills.new_bill")}},
         HeaderRow{"tableWithGuests", true, QStringLiteral("t4"), std::nullopt, QString(), true, true,
-                  {QStringLiteral("tables.round 1"), QStringLiteral("T4 · 3 tables.guests")}},
+                  {QStringLiteral("tables.round 1"),
+                   bidi::joinIsolated({QStringLiteral("T4"), QStringLiteral("tables.guests")}, QStringLiteral(" · "))}},
         HeaderRow{"tableWithoutGuests", true, QStringLiteral("t5"), std::nullopt, QString(), true, true,
                   {QStringLiteral("tables.round 1"), QStringLiteral("T5")}},
         HeaderRow{"tableTicketWithTwoRounds", true, QStringLiteral("t5"), bill(QStringLiteral("t5"), 2), QString(), true,

@@ -110,7 +110,7 @@ TEST_P(IncomingAccept, SendsOnlyWhatTheChosenTimeExceedsTheDefaultBy) {
   run(queue().acceptDelivery(state().deliveryOrders.first(), row.readyIn));
   EXPECT_EQ(core.callsOf("deliverySetPrepTime"), row.prepCalls);
   EXPECT_EQ(ids(), QStringList({"a:confirmed"}));
-  EXPECT_EQ(scope.toast(), QStringLiteral("queue.accepted · R1")) << "a failed extra still shows the toast";
+  EXPECT_EQ(scope.toast(), QStringLiteral("queue.accepted · \u2066R1\u2069")) << "a failed extra still shows the toast";
   EXPECT_FALSE(state().error);
   const UiText* notice = state().noticeFor("a");
   EXPECT_EQ(notice != nullptr, row.extraFails);
@@ -204,7 +204,7 @@ TEST_P(IncomingEnd, DeclineAlwaysRestoresAndToastsCancelDoesNeither) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, IncomingEnd,
-    ::testing::Values(EndCase{"DeclineWithReference", true, "R9", "queue.declined · R9", "deliveryCancel a [out of stock] restore"},
+    ::testing::Values(EndCase{"DeclineWithReference", true, "R9", "queue.declined · \u2066R9\u2069", "deliveryCancel a [out of stock] restore"},
                       EndCase{"DeclineWithout", true, std::nullopt, "queue.declined", "deliveryCancel a [out of stock] restore"},
                       EndCase{"CancelKeepingStock", false, "R9", std::nullopt, "deliveryCancel a [none] keep"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -23,6 +23,7 @@
 #include "feature_queue/queue_scene.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 namespace {
@@ -528,7 +529,7 @@ TEST(DetailsSheets, LinkedCustomerRow) {
       << "a customer the core does not know takes no room";
   EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), false)))), "Customer: Huda");
   EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), true)))),
-            "Huda, ordered by " + KavroFormat::ltr(QStringLiteral("Omar · 0500")));
+            "Huda, ordered by " + bidi::isolate(u"Omar") + " · " + bidi::ltr(u"0500"));
   TicketView ticket({.id = TicketId("t1"),
                      .status = "open",
                      .customerId = QString("c1"),

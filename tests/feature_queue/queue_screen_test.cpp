@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                 .qty = 2,
                                                 .variant = QString("Large"),
                                                 .modifiers = {"No onion", "Extra sauce"}}),
-                                   {"2× Wrap · Large", "No onion, Extra sauce"}},
+                                   {"2× Wrap · Large", "\u2068No onion\u2069, \u2068Extra sauce\u2069"}},
                       LineTextCase{"ComboNoteAndBadgeTrimmedAndUpperCased",
                                    KdsLineView({.id = "c",
                                                 .name = "Fries",
@@ -381,7 +381,7 @@ TEST(BillWords, TitlesStatusesTonesAndHoldHints) {
   const QHash<TableId, QString> labels{{TableId(QStringLiteral("tb1")), "T1"}};
   EXPECT_EQ(billTitle(core, billOf("a", "open", false, "tb1", "Noura", "R1"), labels), "T1");
   EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone", "Noura", "R1"), labels), "Noura");
-  EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone", QString(""), "R1"), labels), "R1");
+  EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone", QString(""), "R1"), labels), "\u2066R1\u2069");
   EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone"), labels), "No table");
   EXPECT_EQ(billStatus(core, billOf("a", "ready", true)).label, "Waiting to sync");
   EXPECT_EQ(billTone(billOf("a", "ready", true)), KavroTone::warning);

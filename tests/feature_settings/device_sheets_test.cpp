@@ -85,7 +85,8 @@ TEST(DeviceRules, TheClockLineAndTheThresholdSteps) {
   EXPECT_EQ(clockLine(core, 0).text, QStringLiteral("settings.clock_ok"));
   const ClockLine behind = clockLine(core, -7);
   EXPECT_TRUE(behind.warns);
-  EXPECT_EQ(behind.text, KavroFormat::ltr(u"7") + QStringLiteral(" settings.minutes_off"));
+  // The text places the minutes itself ("label: {minutes}"); a text without the place says no figure.
+  EXPECT_EQ(behind.text, QStringLiteral("settings.minutes_off"));
   EXPECT_FALSE(clockLine(core, 4).warns);
   EXPECT_DOUBLE_EQ(steppedThreshold(5.2, -0.5), 5.0);
   EXPECT_DOUBLE_EQ(steppedThreshold(9.5, 0.5), 10.0);
@@ -323,7 +324,7 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
         scene.settle();
         const test::Shown shown = test::Shown::render(&scene.page, QStringLiteral("device_sheet_up_") + suffix);
         EXPECT_TRUE(shown.whole({tr("settings.device")}, QStringLiteral("kavro.header.title"))) << suffix.toStdString();
-        EXPECT_TRUE(shown.whole({tr("settings.lan_active"), QStringLiteral("3 ") + tr("settings.lan_peers")},
+        EXPECT_TRUE(shown.whole({tr("settings.lan_active"), tr("settings.lan_peers") + QStringLiteral(": 3")},
                                 QStringLiteral("device.link")))
             << suffix.toStdString();
         EXPECT_TRUE(shown.whole({QStringLiteral("47800")}, QStringLiteral("device.port"))) << suffix.toStdString();
@@ -368,7 +369,7 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
             {"settings.version", {tr("settings.version"), QStringLiteral("1.4.0")}},
             {"settings.server", {tr("settings.server")}},
             {"settings.clock", {tr("settings.clock"), QStringLiteral("6")}},
-            {"settings.lan", {QStringLiteral("2 ") + tr("settings.lan_peers")}},
+            {"settings.lan", {tr("settings.lan_peers") + QStringLiteral(": 2")}},
             {"settings.kitchen_routing", {tr("settings.kitchen_routing"), tr("settings.routing_both")}},
             {"settings.pending", {tr("settings.pending")}}};
         for (const auto& [within, says] : figures)

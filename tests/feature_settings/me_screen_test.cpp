@@ -80,6 +80,7 @@ TEST_P(MeBill, ReadsItsTitleRoundAndStatus) {
   EXPECT_EQ(status ? std::optional(status->label) : std::nullopt, c.status);
 }
 
+// A bill's reference or id is one left-to-right unit beside Arabic.
 const QString kStamp = bidi::isolate(u"19:05");
 const QString kRound3 = QStringLiteral("tables.round ") + bidi::ltr(u"3") + QStringLiteral(" · ") + kStamp;
 
@@ -87,19 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MeBill,
     ::testing::Values(
         BillCase{"GuestNameFirst", ticketOf("t1", "Ali", "Noura", "T4"), "Noura", kStamp, std::nullopt},
-        BillCase{"LabelWithoutGuest", ticketOf("t1", "Ali", std::nullopt, "T4"), "T4", kStamp, std::nullopt},
-        BillCase{"IdAlone", ticketOf("t1", "Ali"), "t1", kStamp, std::nullopt},
+        BillCase{"LabelWithoutGuest", ticketOf("t1", "Ali", std::nullopt, "T4"), bidi::ltr(u"T4"), kStamp, std::nullopt},
+        BillCase{"IdAlone", ticketOf("t1", "Ali"), bidi::ltr(u"t1"), kStamp, std::nullopt},
         BillCase{"HighestRound",
                  ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", false, {lineInRound(1), lineInRound(3)}),
-                 "t1", kRound3, std::nullopt},
+                 bidi::ltr(u"t1"), kRound3, std::nullopt},
         BillCase{"RoundZeroOnlyStamp", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", false, {lineInRound(0)}),
-                 "t1", kStamp, std::nullopt},
-        BillCase{"ReadyBeforeQueued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "ready", true), "t1", kStamp,
+                 bidi::ltr(u"t1"), kStamp, std::nullopt},
+        BillCase{"ReadyBeforeQueued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "ready", true), bidi::ltr(u"t1"), kStamp,
                  QStringLiteral("notif.ready")},
-        BillCase{"Queued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", true), "t1", kStamp,
+        BillCase{"Queued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", true), bidi::ltr(u"t1"), kStamp,
                  QStringLiteral("waiter.queued")},
         BillCase{"OnATableSaysWhich",
-                 ticketOf("t1", "Ali", std::nullopt, "B-0006", "open", false, {lineInRound(3)}), "B-0006",
+                 ticketOf("t1", "Ali", std::nullopt, "B-0006", "open", false, {lineInRound(3)}), bidi::ltr(u"B-0006"),
                  QStringLiteral("order.table ") + bidi::isolate(u"T4") + QStringLiteral(" · ") + kRound3,
                  std::nullopt, QStringLiteral("T4")}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -164,8 +164,8 @@ TEST(SyncRows, SayTheKindTheTriesAndTheRefusal) {
   ASSERT_NE(stuck, nullptr);
   auto* row = stuck->findChild<KavroListRow*>();
   EXPECT_EQ(row->data().title, QStringLiteral("bump kitchen"));
-  EXPECT_EQ(*row->data().subtitle, KavroFormat::isolate(u"08:00") + QStringLiteral(" · ") +
-                                       KavroFormat::ltr(u"2") + QStringLiteral(" sync.tries"));
+  // "label: number": the tries need no agreement with their count.
+  EXPECT_EQ(*row->data().subtitle, KavroFormat::isolate(u"08:00") + QStringLiteral(" · sync.tries: ") + KavroFormat::ltr(u"2"));
   EXPECT_EQ(row->data().status->label, QStringLiteral("sync.stuck"));
   EXPECT_EQ(stuck->findChild<KavroClippedText*>(QStringLiteral("sync.reason"))->label().text(),
             QStringLiteral("sync.refused"));

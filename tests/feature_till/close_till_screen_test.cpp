@@ -290,7 +290,8 @@ TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {
   open();
   auto* row = page->findChild<CloseMethodCheckForm*>(QStringLiteral("method-check.card"));
   ASSERT_TRUE(row);
-  EXPECT_EQ(row->detailText(), en("till.reconcile_system") + QStringLiteral(" · \u20661\u2069 ") + en("till.orders.one"));
+  EXPECT_EQ(row->detailText(), en("till.reconcile_system") + QStringLiteral(" · ") +
+                                   en("till.orders.one").replace(QStringLiteral("{count}"), QStringLiteral("\u20661\u2069")));
   EXPECT_FALSE(row->fields()->childFor(QStringLiteral("declared-card")));
   scene.c().notifier(closeTillProvider).markDisagreed(MethodId(QStringLiteral("card")));
   scene.settle();

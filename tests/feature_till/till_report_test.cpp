@@ -373,7 +373,7 @@ TEST(TillReportSheetView, AFullReportDrawsEveryPartOfItsLineModel) {
                          "till-report.reconciliation", "till-report.cash", "till-report.drawer", "till-report.orders"}));
   EXPECT_EQ(sheet->title()->label().text(), test::textsOf(QStringLiteral("en"))[QStringLiteral("till.closed_report_title")].toString());
   EXPECT_EQ(sheet->subtitle()->label().text(),
-            QStringLiteral("Sara · Opened \u206814/12 06:00\u2069 · Closed; report taken \u206814/12 06:00\u2069"));
+            QStringLiteral("\u2068Sara\u2069 · Opened \u206814/12 06:00\u2069 · Closed; report taken \u206814/12 06:00\u2069"));
   EXPECT_TRUE(sheet->offlinePill()->isVisible());
   EXPECT_TRUE(body->findChild<QWidget*>(QStringLiteral("till.flagged_badge")));
   EXPECT_TRUE(body->findChild<QWidget*>(QStringLiteral("till.unverified_badge")));

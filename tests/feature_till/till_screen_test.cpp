@@ -76,7 +76,7 @@ TEST_F(TillTab, ATabletCarriesTheSpotCheckAndCloseInItsHeader) {
   EXPECT_EQ(screen->headerActions().size(), 2);
   EXPECT_FALSE(screen->home()->closeButton()->isVisibleTo(screen));
   EXPECT_EQ(screen->page()->header()->subtitleText()->label().text(),
-            QStringLiteral("Sara · ") + en("till.open_since") + QStringLiteral(" \u206814/12 06:00\u2069"));
+            QStringLiteral("\u2068Sara\u2069 · ") + en("till.open_since") + QStringLiteral(" \u206814/12 06:00\u2069"));
 }
 
 class TillTabPhone : public TillTab {

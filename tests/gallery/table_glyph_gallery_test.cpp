@@ -88,7 +88,7 @@ class GlyphGallery : public ::testing::TestWithParam<test::Look> {
     canvas = new TableGlyphCanvas(&window);
     canvas->setUnderlay([this](QPainter& p, const QRectF& exposed) { p.fillRect(exposed, KavroColors::of(canvas).canvas); });
     words = TableStatusWords::of(core.bridge());
-    seatsWord = trKey(core.bridge(), QStringLiteral("tables.seats"));
+    seatsWord = PluralText::read(core.bridge(), QStringLiteral("tables.seats"));
   }
 
   TableGlyphCanvas::Placed place(const Sample& s, QPointF at, qreal scale) {
@@ -108,7 +108,7 @@ class GlyphGallery : public ::testing::TestWithParam<test::Look> {
   QWidget window;
   TableGlyphCanvas* canvas;
   TableStatusWords words;
-  QString seatsWord;
+  PluralText seatsWord;
 };
 
 TEST_P(GlyphGallery, StatesScalesAndMoves) {

@@ -66,6 +66,7 @@ struct Painted {
   QList<QRectF> lines;
   bool cut = false;
   std::optional<QRectF> clip;
+  bool rightToLeft = false;
 };
 
 // A device that draws nothing: painting a widget into it runs its paint code (and so its text
@@ -124,7 +125,7 @@ QHash<const QWidget*, QList<Painted>> paintAll(QWidget* window) {
     const auto* w = dynamic_cast<const QWidget*>(p.device());
     if (w == nullptr) return;
     const QTransform m = p.worldTransform();
-    Painted one{t.text, m.mapRect(t.box), {}, t.cut, std::nullopt};
+    Painted one{t.text, m.mapRect(t.box), {}, t.cut, std::nullopt, t.rightToLeft};
     for (const QRectF& line : t.lines) one.lines << m.mapRect(line);
     if (p.hasClipping()) one.clip = m.mapRect(p.clipBoundingRect());
     out[w] << one;
@@ -243,6 +244,7 @@ QString faultName(Fault fault) {
     case Fault::notReached: return QStringLiteral("control Tab does not reach");
     case Fault::figureUnspoken: return QStringLiteral("figure shown but not spoken");
     case Fault::focusEscapes: return QStringLiteral("Tab leaves the open sheet");
+    case Fault::brokenUnit: return QStringLiteral("reference taken apart by the line's direction");
   }
   return {};
 }
@@ -339,6 +341,24 @@ QString widgetName(const QWidget* w) {
   return type;
 }
 
+QString brokenUnit(const QString& text, bool rightToLeft) {
+  static const QRegularExpression arabic(QStringLiteral("[\u0600-\u06FF]"));
+  if (!rightToLeft && !text.contains(arabic)) return {};
+  static const QRegularExpression unit(QStringLiteral(
+      R"((?<![A-Za-z0-9])(?:#[A-Za-z0-9]+(?:-[A-Za-z0-9]+)*|\+[0-9]+(?:[ -][0-9]+)*|[A-Za-z]+[0-9]*-[A-Za-z0-9]*[0-9][A-Za-z0-9]*)(?![A-Za-z0-9]))"));
+  for (auto it = unit.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    int depth = 0;
+    for (qsizetype i = 0; i < m.capturedStart(); ++i) {
+      const char16_t c = text[i].unicode();
+      if (c >= 0x2066 && c <= 0x2068) ++depth;
+      if (c == 0x2069 && depth > 0) --depth;
+    }
+    if (depth == 0) return m.captured();
+  }
+  return {};
+}
+
 QString namePath(const QWidget* w, const QWidget* window) {
   QStringList names;
   for (const QWidget* up = w; up != nullptr && up != window; up = up->parentWidget())
@@ -384,6 +404,8 @@ QList<Finding> Audit::check(QWidget* window, const std::function<void()>& afterP
     }
     for (const Painted& t : texts) {
       if (t.text.trimmed().isEmpty()) continue;
+      if (const QString unit = brokenUnit(t.text, t.rightToLeft); !unit.isEmpty())
+        add(Fault::brokenUnit, t.text, t.box, QStringLiteral("\"%1\" is not in an isolate").arg(unit));
       const QRectF seen = t.clip ? QRectF(w->rect()).intersected(*t.clip) : QRectF(w->rect());
       bool wide = false;
       bool tall = false;

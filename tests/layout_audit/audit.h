@@ -47,6 +47,7 @@ enum class Fault {
   notReached,       // a control a person can tap that Tab never reaches
   figureUnspoken,   // a figure painted on a control (an amount, a count) that its name and description leave out
   focusEscapes,     // Tab takes the focus out of the open sheet
+  brokenUnit,       // a reference, code or phone in a right-to-left line without an isolate of its own
 };
 QString faultName(Fault fault);
 
@@ -138,6 +139,10 @@ class Audit {
   QList<AllowedCut> allowed_;
   Floats floats_;
 };
+
+// The first reference, code or phone ("#W-1001", "TILL-2", "+966 55 123 4567") of a right-to-left
+// text that stands outside an isolate, where the line would take it apart; empty when none does.
+QString brokenUnit(const QString& text, bool rightToLeft);
 
 // The widget's name for a finding and its path of object names from `window`.
 QString widgetName(const QWidget* w);

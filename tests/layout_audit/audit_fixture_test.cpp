@@ -14,10 +14,12 @@
 #include "design_system/data_table.h"
 #include "design_system/design_support.h"
 #include "design_system/toast.h"
+#include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "harness/screens.h"
 #include "layout_audit/audit.h"
 #include "layout_audit/tour.h"
+#include "toolkit/bidi_text.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/painted_control.h"
 #include "toolkit/text_painter.h"
@@ -99,6 +101,43 @@ TEST_F(AuditFixture, FindsAnArabicLineWhoseMarksAreCut) {
   const QList<audit::Finding> findings = check();
   ASSERT_TRUE(faults(findings).contains(Fault::clippedLetters)) << said(findings).toStdString();
   EXPECT_EQ(findings[faults(findings).indexOf(Fault::clippedLetters)].widget, QStringLiteral("fixture.arabic"));
+}
+
+// A reference beside Arabic is taken apart by the line ("1001-W#") unless it has an isolate of its
+// own; so is a phone's grouping and a code's order.
+TEST_F(AuditFixture, FindsAReferenceTakenApartByAnArabicLine) {
+  page.setLayoutDirection(Qt::RightToLeft);
+  auto* bare = new KavroRoleText(QStringLiteral("المرجع #W-1001"), KavroType::body(), &KavroColors::text, 1, &page);
+  bare->setObjectName(QStringLiteral("fixture.bare"));
+  bare->setGeometry(10, 10, 380, 30);
+  auto* kept = new KavroRoleText(QStringLiteral("المرجع ") + bidi::ltr(u"#W-1001"), KavroType::body(), &KavroColors::text,
+                                 1, &page);
+  kept->setObjectName(QStringLiteral("fixture.kept"));
+  kept->setGeometry(10, 50, 380, 30);
+
+  const QList<audit::Finding> findings = check();
+  ASSERT_EQ(faults(findings), QList<Fault>{Fault::brokenUnit}) << said(findings).toStdString();
+  EXPECT_EQ(findings[0].widget, QStringLiteral("fixture.bare"));
+}
+
+TEST(BrokenUnit, OnlyAUnitOutsideAnIsolateInARightToLeftLine) {
+  const struct {
+    QString text;
+    bool rightToLeft;
+    const char* unit;
+  } rows[] = {
+      {QStringLiteral("الطلب #W-1001"), true, "#W-1001"},
+      {QStringLiteral("#0024"), true, "#0024"},
+      {QStringLiteral("مثل TILL-2"), true, "TILL-2"},
+      {QStringLiteral("Huda · +966 55 123 4567"), true, "+966 55 123 4567"},
+      {QStringLiteral("B-0007 · طاولة"), false, "B-0007"},  // Arabic in it: the line may run either way
+      {QStringLiteral("Order #W-1001"), false, ""},          // a left-to-right line keeps it
+      {QStringLiteral("الطلب ") + bidi::ltr(u"#W-1001"), true, ""},
+      {bidi::isolate(u"Huda") + QStringLiteral(" · ") + bidi::ltr(u"+966 55 123 4567"), true, ""},
+      {QStringLiteral("T4 · 14:05 · 2026-12-18"), true, ""},  // labels, times and dates read right already
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(audit::brokenUnit(row.text, row.rightToLeft), QString::fromUtf8(row.unit)) << row.text.toStdString();
 }
 
 TEST_F(AuditFixture, FindsSiblingsLyingOnEachOther) {

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         CustomerCase{"PendingWithoutContact", Who{std::nullopt, std::nullopt, std::nullopt, true},
                      "customers.no_phone", "customers.pending", "Huda Salem", "Huda Salem"},
         CustomerCase{"AMember", Who{kPhone, std::nullopt, QStringLiteral("lm-1"), false, true}, bidi::ltr(kPhone),
-                     bidi::ltr(kPhone), "Huda Salem · customers.member", "Huda Salem, customers.member"}),
+                     bidi::ltr(kPhone), bidi::isolate(u"Huda Salem") + " · customers.member",
+                     "Huda Salem, customers.member"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CustomerCard, AsksForAddressesOnlyWhenAllowedAndKnownToTheService) {

@@ -5,6 +5,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "records/held_order_rules.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::held {
 namespace {
@@ -28,7 +29,8 @@ TEST_F(HeldRules, TitlesAndTheDiscardQuestionsName) {
   EXPECT_EQ(draftTitle(draft("  Ali  ")), QStringLiteral("Ali"));
   EXPECT_EQ(draftTitle(draft("09:15")), std::nullopt);
   EXPECT_EQ(draftTitle(draft("12:305")), QStringLiteral("12:305"));
-  EXPECT_EQ(discardName(core, draft("Ali", QStringLiteral("T4"))), QStringLiteral("Ali · T4"));
+  // Each side in its own isolate: in Arabic a Latin name beside a Latin label would read label-first.
+  EXPECT_EQ(discardName(core, draft("Ali", QStringLiteral("T4"))), bidi::isolate(u"Ali") + " · " + bidi::isolate(u"T4"));
   EXPECT_EQ(discardName(core, draft("Ali")), QStringLiteral("Ali"));
   EXPECT_EQ(discardName(core, draft("09:15", QStringLiteral("T4"))), QStringLiteral("T4"));
   EXPECT_EQ(discardName(core, draft("09:15")), QStringLiteral("<drafts.this_order>"));

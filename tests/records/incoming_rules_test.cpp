@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "records/incoming_rules.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 namespace {
@@ -73,13 +74,14 @@ TEST(KdsTickets, ReadyTitlesAndBumpAll) {
   EXPECT_TRUE(kds::isReady(ticket("ready", {line("l1", false)})));
 
   // A table bill's ticket without table or reference: "#" and the round, the waiter mark, no round tag.
-  EXPECT_EQ(kds::title(half), QStringLiteral("#3"));
+  // A reference or number keeps its "#" and order beside Arabic: one left-to-right unit.
+  EXPECT_EQ(kds::title(half), bidi::ltr(u"#3"));
   EXPECT_TRUE(kds::showsWaiterMark(half));
   EXPECT_FALSE(kds::showsRoundTag(half));
   EXPECT_EQ(kds::title(allBumped), QStringLiteral("T4"));
   EXPECT_TRUE(kds::showsRoundTag(allBumped));
   const KdsTicketView online = ticket("firing", {}, std::nullopt, QStringLiteral("W-1042"), "online");
-  EXPECT_EQ(kds::title(online), QStringLiteral("W-1042"));
+  EXPECT_EQ(kds::title(online), bidi::ltr(u"W-1042"));
   EXPECT_FALSE(kds::showsWaiterMark(online));
   EXPECT_FALSE(kds::showsRoundTag(online));
 }
@@ -138,9 +140,9 @@ TEST(DeliveryOrders, TonesAndChargeTitles) {
   EXPECT_EQ(delivery::statusTone(QStringLiteral("confirmed"), false), StatusTone::neutral);
   EXPECT_EQ(delivery::statusTone(QStringLiteral("confirmed"), true), StatusTone::accent);
 
-  EXPECT_EQ(delivery::chargeTitle(order("pickup", "confirmed", false, QStringLiteral("W-7"))), QStringLiteral("W-7"));
-  EXPECT_EQ(delivery::chargeTitle(order("pickup", "confirmed")), QStringLiteral("#d-1234"));
-  EXPECT_EQ(delivery::chargeTitle(order("pickup", "confirmed", false, std::nullopt, "d-12")), QStringLiteral("#d-12"));
+  EXPECT_EQ(delivery::chargeTitle(order("pickup", "confirmed", false, QStringLiteral("W-7"))), bidi::ltr(u"W-7"));
+  EXPECT_EQ(delivery::chargeTitle(order("pickup", "confirmed")), bidi::ltr(u"#d-1234"));
+  EXPECT_EQ(delivery::chargeTitle(order("pickup", "confirmed", false, std::nullopt, "d-12")), bidi::ltr(u"#d-12"));
 }
 
 TEST(DeliverySettings, AcceptingCycleAndPrepChoices) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "records/till_report_rules.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro::till {
 namespace {
@@ -182,7 +183,7 @@ TEST(ReportSheet, DrawerAmountsAndLabels) {
 
 TEST(ReportSheet, HeaderBadgesAndLines) {
   Report r;
-  EXPECT_EQ(sheetOf(r).subtitle, QStringLiteral("Sara \u00b7 <till.open_since> @09:00"));
+  EXPECT_EQ(sheetOf(r).subtitle, bidi::isolate(u"Sara") + QStringLiteral(" \u00b7 <till.open_since> @09:00"));
   EXPECT_FALSE(sheetOf(r).offline);
   EXPECT_TRUE(sheetOf(r).badges.isEmpty());
   EXPECT_FALSE(sheetOf(r).deviceLine);
@@ -287,11 +288,11 @@ TEST(CloseChecks, MethodsToCheckLeaveCashOut) {
   ASSERT_EQ(checked.size(), 2);
   EXPECT_EQ(checked[0].methodId(), MethodId(QStringLiteral("card")));
   EXPECT_EQ(countedFieldKey(checked[1]), QStringLiteral("counted-wallet"));
-  // The orders' word takes the count's form.
-  const auto ordersWord = [](qint64 count) { return count == 1 ? QStringLiteral("<order>") : QStringLiteral("<orders>"); };
-  EXPECT_EQ(plain(checkRowDetail(checked[0], false, tr, ordersWord)), QStringLiteral("<till.reconcile_system> \u00b7 3 <orders>"));
+  // The orders' text is the count's own, whole: nothing is put before it.
+  const auto ordersWord = [](qint64 count) { return QStringLiteral("<%1 orders>").arg(count); };
+  EXPECT_EQ(plain(checkRowDetail(checked[0], false, tr, ordersWord)), QStringLiteral("<till.reconcile_system> \u00b7 <3 orders>"));
   EXPECT_EQ(plain(checkRowDetail(method("card", false, 1), false, tr, ordersWord)),
-            QStringLiteral("<till.reconcile_system> \u00b7 1 <order>"));
+            QStringLiteral("<till.reconcile_system> \u00b7 <1 orders>"));
   EXPECT_EQ(checkRowDetail(checked[0], true, tr, ordersWord), QStringLiteral("<till.reconcile_system>"));
 }
 

@@ -401,7 +401,8 @@ TEST_F(Slips, AVeryLongWordIsCutIntoFullLinesQuickly) {
 }
 
 // Mixed lines in the order the Unicode bidirectional algorithm gives (GNU FriBidi's visual order),
-// read back from the printed bytes with the letters in their plain forms.
+// references, codes and phones kept whole, read back from the printed bytes with the letters in their
+// plain forms.
 struct BidiCase {
   const char* name;
   QString logical;
@@ -442,8 +443,14 @@ const QString kArabicPercent = QStringLiteral("٪");
 INSTANTIATE_TEST_SUITE_P(
     Slips, MixedLines,
     testing::Values(
+        // A number keeps its "#" and a reference its order: each reads as one left-to-right unit.
         BidiCase{"orderNumberInArabic", kOrder + QStringLiteral(" #0002"), true,
-                 QStringLiteral("0002# ") + reversed(kOrder)},
+                 QStringLiteral("#0002 ") + reversed(kOrder)},
+        BidiCase{"referenceInArabic", kOrder + QStringLiteral(" #W-1001"), true,
+                 QStringLiteral("#W-1001 ") + reversed(kOrder)},
+        BidiCase{"phoneInArabic", kOrder + QStringLiteral(" +966 55 123 4567"), true,
+                 QStringLiteral("+966 55 123 4567 ") + reversed(kOrder)},
+        BidiCase{"referenceAloneOnAnArabicSlip", QStringLiteral("#W-1001"), true, QStringLiteral("#W-1001")},
         BidiCase{"percentInArabic", kDiscount + QStringLiteral(" 15%"), true,
                  kArabicPercent + QStringLiteral("15 ") + reversed(kDiscount)},
         BidiCase{"currencyCodeInArabic", kAmount + QStringLiteral(" SAR 43.00"), true,

@@ -312,7 +312,8 @@ TEST_F(SimcorePrinting, ArabicReceiptRunsRightToLeftInCodePage864) {
       std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) { return l.bold && !l.centered; });
   ASSERT_NE(total, p.lines.end());
   EXPECT_EQ(total->text.size(), kWidth);
-  EXPECT_TRUE(total->text.startsWith(QStringLiteral("SAR 43.00 ")));
+  // The total's currency as the Arabic screen writes it, after the figures: "43.00 ر.س" read from the right.
+  EXPECT_TRUE(total->text.startsWith(QStringLiteral("\uFEB1.\uFEAD 43.00 "))) << total->text.toStdString();
   // Its hamza kept in the nearest form the page has: above the alef, the page has none below it.
   EXPECT_EQ(readRtl(total->text.mid(10)), QStringLiteral("الإجمالي")
                                               .normalized(QString::NormalizationForm_KC)
@@ -472,6 +473,63 @@ INSTANTIATE_TEST_SUITE_P(
         PaperCase{"CurlyQuotes", "“hot” ‘now’", false, "\"hot\" 'now'"},
         PaperCase{"LatinAccents", "Jalapeño café", false, "Jalapeno cafe"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A reference, code or phone stays one left-to-right unit on Arabic paper, with its "#" or "+" where
+// it was written, and the Arabic beside it keeps its place: what comes first is on the right.
+struct UnitCase {
+  const char* name;
+  const char* text;
+  const char* unit;
+  bool unitFirst = false;  // the unit comes before the Arabic word: it is read first, on the right
+};
+
+class UnitOnPaper : public SimcorePrinting, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(UnitOnPaper, StaysWholeInItsPlaceBesideTheArabic) {
+  arabic();
+  const UnitCase& c = GetParam();
+  const QString unit = QString::fromUtf8(c.unit);
+  for (PrinterBrand brand : kBrands) {
+    SCOPED_TRACE(brand == PrinterBrand::star ? "star" : "epson");
+    const Printout p = decode(
+        settled(core->renderReceipt(cardSale(), QString::fromUtf8(c.text), QStringLiteral("SAR"), kWidth, brand)),
+        dialectOf(brand));
+    const QString line = headingOf(p);
+    const qsizetype at = line.indexOf(unit);
+    EXPECT_GE(at, 0) << line.toStdString();
+    const qsizetype arabicAt = std::find_if(line.begin(), line.end(), [](QChar ch) { return ch.unicode() >= 0xFE70; }) - line.begin();
+    if (c.unitFirst)
+      EXPECT_GT(at, arabicAt) << "the unit is read before the word: " << line.toStdString();
+    else
+      EXPECT_LT(at, arabicAt) << "the unit is read after the word: " << line.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, UnitOnPaper,
+    ::testing::Values(UnitCase{"OrderReference", "الطلب #W-1001", "#W-1001"},
+                      UnitCase{"BillReference", "المرجع B-0007", "B-0007"},
+                      UnitCase{"ReceiptNumber", "رقم #0024", "#0024"},
+                      UnitCase{"DeviceCode", "مثل TILL-2", "TILL-2"},
+                      UnitCase{"Phone", "الجوال: +966 55 123 4567", "+966 55 123 4567"},
+                      UnitCase{"PhoneBeforeAWord", "+966 55 123 4567 الجوال", "+966 55 123 4567", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same on a whole receipt: the order's number, its reference and the customer's phone.
+TEST_F(SimcorePrinting, AnArabicReceiptPrintsItsReferencesAndPhoneWhole) {
+  arabic();
+  const ReceiptView sale = cardSale()
+                               .withDisplayRef(QStringLiteral("W-1001"))
+                               .withReference(QStringLiteral("B-0007"))
+                               .withDelivery(true)
+                               .withCustomerName(QStringLiteral("Huda"))
+                               .withCustomerPhone(QStringLiteral("+966 55 123 4567"));
+  const QString paper = texts(printed(sale)).join(QLatin1Char('\n'));
+  for (const char* unit : {"W-1001", "B-0007", "+966 55 123 4567"})
+    EXPECT_TRUE(paper.contains(QString::fromLatin1(unit))) << unit << " in\n" << paper.toStdString();
+  EXPECT_FALSE(paper.contains(QStringLiteral("1001-W"))) << paper.toStdString();
+  EXPECT_FALSE(paper.contains(QStringLiteral("4567 123 55 966"))) << paper.toStdString();
+}
 
 TEST_F(SimcorePrinting, AnArrowPointsOnPaperAsOnScreenInAnArabicLine) {
   arabic();

@@ -231,8 +231,9 @@ TEST_F(SimcoreTill, AnOpenTillBlocksReconfigurationNamingItsTeller) {
   ASSERT_EQ(blocked.blockers().size(), 1);
   EXPECT_EQ(blocked.blockers().first().kind(), QStringLiteral("till_open"));
   EXPECT_EQ(blocked.blockers().first().ref(), openId());
+  // The name in an isolate of its own, the till's code left to right: either keeps its order in Arabic.
   EXPECT_EQ(blocked.blockers().first().message(),
-            QStringLiteral("Sara Nadim's till T-0001 is still open on this device: close it first"));
+            QStringLiteral("\u2068Sara Nadim\u2069's till \u2066T-0001\u2069 is still open on this device: close it first"));
   EXPECT_EQ(failure(core->startReconfigure()).tag(), KavroError::Tag::validation);
   // On another device, the till no longer sits in this drawer.
   moveToOtherDevice(openId());
@@ -443,10 +444,11 @@ TEST_F(SimcoreTill, APunchClocksInThenOutWithTheTimeWorked) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(6, 0), Qt::UTC));
   EXPECT_TRUE(core->tillOrvelOn());
   const TillPunchView in = settled(core->tillPunch(QStringLiteral("2222")));
-  EXPECT_EQ(in.message(), QStringLiteral("Omar Haddad clocked in at 09:00."));
+  EXPECT_EQ(in.message(), QStringLiteral("\u2068Omar Haddad\u2069 clocked in at \u206609:00\u2069."));
   simcore::SimClock::advance(std::chrono::minutes(185));
   const TillPunchView out = settled(core->tillPunch(QStringLiteral("2222")));
-  EXPECT_EQ(out.message(), QStringLiteral("Omar Haddad clocked out at 12:05 after 3h 05m."));
+  EXPECT_EQ(out.message(),
+            QStringLiteral("\u2068Omar Haddad\u2069 clocked out at \u206612:05\u2069 after \u20683h 05m\u2069."));
   EXPECT_EQ(core->currentSession()->displayName(), QStringLiteral("Sara Nadim")) << "a punch signs nobody in";
 
   EXPECT_EQ(shown(failure(core->tillPunch(QStringLiteral("0000")))), QStringLiteral("Wrong PIN."));

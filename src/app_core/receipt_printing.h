@@ -34,6 +34,10 @@ QString printFaultKey(PrintFault fault);
 // The text of `failedKey`, followed by the printer's reason when it gave one ("Print failed · Out of paper").
 QString failedText(KavroBridge& core, const QString& failedKey, std::optional<PrintFault> fault);
 
+// Tells how a print the person asked for ended in a toast: printed, no printer, or failed with the
+// printer's reason. Nothing while none has ended.
+void toastPrintOutcome(AppToastNotifier& toasts, KavroBridge& core, const PrintResult& result);
+
 // Every wait on a printer (the receipt's render, send and drawer kick together; a chit's send).
 inline constexpr Millis kPrintLimit{15000};
 

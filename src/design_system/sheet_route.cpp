@@ -351,7 +351,12 @@ void KavroSheetPage::relayout() {
   maxCardHeight_ = available * heightFactor(route_ ? route_->options().size : SheetSize::auto_);
   travel_ = h + kTravelExtra;
   if (route_ && route_->options().size == SheetSize::hug) {
-    naturalHeight_ = card_->naturalHeight(int(std::min<qreal>(width(), route_->options().maxWidth)));
+    // A hugging card grows with its content but does not shrink while open (search results narrowing):
+    // its top edge stays where a finger may be aiming. Another width measures afresh.
+    const int cardWidth = int(std::min<qreal>(width(), route_->options().maxWidth));
+    const int natural = card_->naturalHeight(cardWidth);
+    naturalHeight_ = cardWidth == measuredWidth_ ? std::max(naturalHeight_, natural) : natural;
+    measuredWidth_ = cardWidth;
   }
   placeCard();
 }

@@ -11,15 +11,23 @@
 //   screen_probe points FILE [--grid N]
 //     Writes N × N points spread over the screen (default 24 × 24) with their colours now to FILE.
 //
-//   screen_probe tap X Y --watch X,Y,W,H [--like FILE [--misses N]] [--timeout MS]
-//     Sends a press and release at X,Y (XTest, as xdotool does) and prints the microseconds from the
-//     press to the first damage that touches the rectangle and, with --like, to the first damage after
-//     which every point of FILE inside the rectangle reads as in it, but at most N (an item drawn at
-//     rest: a slide or a fade counts until it ends; N for a few points on text that differs from one
-//     time to the next, a sale's number). With --like it adds the frames drawn in the rectangle from
-//     the first damage to rest and the longest wait between two of them in microseconds (damage less
-//     than 4 ms apart is one frame): a frame that took too long shows there. Exits 2 on a timeout
-//     (default 3000 ms).
+//   screen_probe tap X Y|--key KEYSYM --watch X,Y,W,H [--ignore X,Y,W,H]...
+//                        [--like FILE [--misses N] [--rest X,Y,W,H]] [--still MS] [--timeout MS] [--pid PID]
+//     Reads the rectangle's pixels, sends a press and release at X,Y (XTest, as xdotool does; or of the
+//     key) and from then on reads again whatever the server reports drawn inside it, a frame at a time
+//     (damage less than 4 ms apart is one frame). It prints, in microseconds from the press:
+//       first   the first frame that changed a pixel of the rectangle against the pixels before the tap;
+//       last    the last frame that changed one, once nothing changed for MS (default 500);
+//       drawn   with --like, the first frame after which every point of FILE inside the rectangle (or
+//               the --rest one) reads as in it, but at most N (an item drawn at rest; N for a few points
+//               on text that differs from one time to the next, a sale's number); without it, as last;
+//     and, as counts: the frames that changed pixels from first to last, the longest wait between two
+//     of them, the frames drawn that changed nothing (a repaint of the same pixels) and of those the
+//     ones after the last change. With --pid PID two more: the CPU time of the process's main thread
+//     (its UI thread) from the press to the first change and to the end of the still time after the
+//     last, in microseconds (the kernel's count in nanoseconds, which load does not inflate). Pixels
+//     inside an ignored rectangle (a loop that runs at rest) are not read. Exits 2 on a timeout
+//     (default 3000 ms) before the first change or the drawn frame.
 //
 //   screen_probe key KEYSYM / click X Y / wait-still MS [--timeout MS] [--ignore X,Y,W,H]...
 //     Untimed helpers for the steps between taps: a key press and release, a click, and waiting until
@@ -43,6 +51,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,6 +70,11 @@ struct Rect {
     return r.x < x + w && x < r.x + r.width && r.y < y + h && y < r.y + r.height;
   }
   bool holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  Rect united(const Rect& r) const {
+    if (w <= 0 || h <= 0) return r;
+    const int x0 = std::min(x, r.x), y0 = std::min(y, r.y);
+    return {x0, y0, std::max(x + w, r.x + r.w) - x0, std::max(y + h, r.y + r.h) - y0};
+  }
 };
 
 long long nowUs() {
@@ -178,6 +192,15 @@ Rect parseRect(const char* text) {
   return r;
 }
 
+// Whether damage lies outside every ignored rectangle, in part at least.
+bool outsideAll(const std::vector<Rect>& ignored, const XDamageNotifyEvent& d) {
+  for (const Rect& r : ignored)
+    if (d.area.x >= r.x && d.area.y >= r.y && d.area.x + d.area.width <= r.x + r.w &&
+        d.area.y + d.area.height <= r.y + r.h)
+      return false;
+  return true;
+}
+
 int firstDamage(int argc, char** argv) {
   const char* like = nullptr;
   int i = 0;
@@ -256,6 +279,15 @@ void press(Screen& screen, int x, int y) {
   XFlush(screen.dpy);
 }
 
+void pressKey(Screen& screen, const char* name) {
+  const KeySym sym = XStringToKeysym(name);
+  if (sym == NoSymbol) fail("unknown keysym");
+  const KeyCode code = XKeysymToKeycode(screen.dpy, sym);
+  XTestFakeKeyEvent(screen.dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(screen.dpy, code, False, CurrentTime);
+  XFlush(screen.dpy);
+}
+
 // Damage that came before the press is not the tap's: let it be read first.
 void drain(Screen& screen) {
   XSync(screen.dpy, False);
@@ -263,51 +295,165 @@ void drain(Screen& screen) {
   while (XPending(screen.dpy)) XNextEvent(screen.dpy, &e);
 }
 
+// The CPU time the main thread of `pid` has had, in nanoseconds (its schedstat).
+long long threadCpuNs(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) fail("cannot read the program's schedstat");
+  long long ns = 0;
+  if (std::fscanf(f, "%lld", &ns) != 1) fail("cannot read the program's schedstat");
+  std::fclose(f);
+  return ns;
+}
+
+// The pixels of a watched rectangle as last read, and which of them count (outside every ignored one).
+class Watched {
+ public:
+  Watched(Screen& screen, const Rect& area, const std::vector<Rect>& ignored)
+      : screen_(screen), area_(area), pixels_(size_t(area.w) * size_t(area.h)), counted_(pixels_.size(), 1) {
+    for (int y = 0; y < area.h; ++y)
+      for (int x = 0; x < area.w; ++x)
+        for (const Rect& r : ignored)
+          if (r.holds(area.x + x, area.y + y)) counted_[size_t(y) * size_t(area.w) + size_t(x)] = 0;
+    read(area, nullptr);
+  }
+
+  // Reads `part` (clipped to the rectangle) again and says whether a counted pixel differs from what
+  // was read before; false as well when nothing of it lies in the rectangle.
+  bool changed(const Rect& part) {
+    bool any = false;
+    read(part, &any);
+    return any;
+  }
+
+ private:
+  void read(const Rect& part, bool* any) {
+    const int x0 = std::max(part.x, area_.x), y0 = std::max(part.y, area_.y);
+    const int x1 = std::min(part.x + part.w, area_.x + area_.w), y1 = std::min(part.y + part.h, area_.y + area_.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    XImage* image =
+        XGetImage(screen_.dpy, screen_.root, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap);
+    if (!image) fail("cannot read the screen");
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const size_t i = size_t(y - area_.y) * size_t(area_.w) + size_t(x - area_.x);
+        const auto p = std::uint32_t(XGetPixel(image, x - x0, y - y0) & 0xffffff);
+        if (p != pixels_[i] && counted_[i] && any) *any = true;
+        pixels_[i] = p;
+      }
+    XDestroyImage(image);
+  }
+
+  Screen& screen_;
+  Rect area_;
+  std::vector<std::uint32_t> pixels_;
+  std::vector<char> counted_;
+};
+
 int tap(int argc, char** argv) {
   if (argc < 2) fail("tap wants X Y --watch X,Y,W,H");
-  const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
-  Rect watch;
-  bool watching = false;
+  // `tap --key KEYSYM ...` times a key press and release the same way (Return on a form).
+  const bool byKey = std::strcmp(argv[0], "--key") == 0;
+  const int x = byKey ? 0 : std::atoi(argv[0]), y = byKey ? 0 : std::atoi(argv[1]);
+  Rect watch, rest;
+  bool watching = false, resting = false;
   const char* like = nullptr;
-  long long timeoutMs = 3000;
+  long long timeoutMs = 3000, stillMs = 500;
+  int pid = 0;
   int misses = 0;
+  std::vector<Rect> ignored;
   for (int i = 2; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--watch") == 0) watch = parseRect(argv[++i]), watching = true;
     else if (std::strcmp(argv[i], "--like") == 0) like = argv[++i];
     else if (std::strcmp(argv[i], "--timeout") == 0) timeoutMs = std::atoll(argv[++i]);
+    else if (std::strcmp(argv[i], "--still") == 0) stillMs = std::atoll(argv[++i]);
     else if (std::strcmp(argv[i], "--misses") == 0) misses = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--ignore") == 0) ignored.push_back(parseRect(argv[++i]));
+    else if (std::strcmp(argv[i], "--rest") == 0) rest = parseRect(argv[++i]), resting = true;
+    else if (std::strcmp(argv[i], "--pid") == 0) pid = std::atoi(argv[++i]);
   }
   if (!watching) fail("tap wants --watch X,Y,W,H");
+  if (!resting) rest = watch;
   const std::vector<Point> points = like ? readPoints(like) : std::vector<Point>();
   Screen screen;
   drain(screen);
+  Watched pixels(screen, watch, ignored);
+  const long long cpuAtPress = pid ? threadCpuNs(pid) : 0;
+  long long cpuAtFirst = -1;
   const long long start = nowUs();
-  press(screen, x, y);
-  long long first = -1, drawn = -1, last = -1, longest = 0;
-  int frames = 0;
+  if (byKey)
+    pressKey(screen, argv[1]);
+  else
+    press(screen, x, y);
+  const long long deadline = start + timeoutMs * 1000;
+  long long first = -1, last = -1, drawn = -1, longest = 0, frameAt = -1;
+  int frames = 0, empty = 0, emptyAfterLast = 0;
+  bool frameChanged = false;
+  // Damage wholly inside an ignored rectangle is the loop's, not the tap's.
+  const auto counts = [&ignored](const XDamageNotifyEvent& d) { return outsideAll(ignored, d); };
+  // A frame is judged once the damage after it has all been read: its pixels read in one go.
+  Rect dirty;
+  bool pending = false;
+  const auto endFrame = [&] {
+    if (!pending) return;
+    pending = false;
+    frameChanged = pixels.changed(dirty) || frameChanged;
+    if (!frameChanged) {
+      ++empty;
+      if (first >= 0) ++emptyAfterLast;
+      return;
+    }
+    if (first < 0) first = frameAt, cpuAtFirst = pid ? threadCpuNs(pid) : 0;
+    if (last >= 0) longest = std::max(longest, frameAt - last);
+    last = frameAt;
+    ++frames;
+    emptyAfterLast = 0;
+    if (like && drawn < 0 && screen.looksLike(points, rest, misses)) drawn = frameAt;
+  };
   XEvent e;
-  while ((first < 0 || (like && drawn < 0)) && screen.next(e, start + timeoutMs * 1000)) {
+  for (;;) {
+    // Until the first change (and the drawn frame) the deadline; then until nothing changed for MS.
+    const bool waiting = first < 0 || (like && drawn < 0);
+    const long long until = waiting ? deadline : std::min(deadline, last + stillMs * 1000);
+    if (!pending && !waiting && nowUs() >= until) break;
+    // Damage still coming within 4 ms belongs to the frame under way; a longer pause ends it.
+    const long long wait = pending ? std::min(until, frameAt + 4000) : until;
+    if (!screen.next(e, wait)) {
+      if (pending && nowUs() >= frameAt + 4000) {
+        endFrame();
+        continue;
+      }
+      if (nowUs() >= until) {
+        endFrame();
+        if (waiting || nowUs() >= deadline) break;
+      }
+      continue;
+    }
     screen.trace(e, start);
     if (!screen.isDamage(e)) continue;
     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
-    if (!watch.touches(d.area)) continue;
+    if (!watch.touches(d.area) || !counts(d)) continue;
     const long long at = nowUs();
-    if (first < 0) first = at;
-    if (last < 0 || at - last >= 4000) {
-      ++frames;
-      if (last >= 0) longest = std::max(longest, at - last);
+    if (pending && at - frameAt >= 4000) endFrame();
+    const Rect area{d.area.x, d.area.y, d.area.width, d.area.height};
+    if (!pending) pending = true, frameChanged = false, frameAt = at;
+    dirty = dirty.united(area);
+    // Read what is drawn so far once the server has sent all it has: a frame read in parts is still
+    // judged once, by whether any part changed.
+    if (XEventsQueued(screen.dpy, QueuedAfterReading) == 0) {
+      frameChanged = pixels.changed(dirty) || frameChanged;
+      dirty = Rect{};
     }
-    last = at;
-    if (like && drawn < 0 && !d.more && screen.looksLike(points, watch, misses)) drawn = at;
   }
   if (first < 0 || (like && drawn < 0)) {
     std::printf("timeout\n");
     return 2;
   }
-  if (like)
-    std::printf("%lld %lld %d %lld\n", first - start, drawn - start, frames, longest);
-  else
-    std::printf("%lld\n", first - start);
+  if (!like) drawn = last;
+  std::printf("%lld %lld %lld %d %lld %d %d", first - start, last - start, drawn - start, frames, longest, empty,
+              emptyAfterLast);
+  if (pid) std::printf(" %lld %lld", (cpuAtFirst - cpuAtPress) / 1000, (threadCpuNs(pid) - cpuAtPress) / 1000);
+  std::printf("\n");
   return 0;
 }
 
@@ -320,13 +466,7 @@ int waitStill(int argc, char** argv) {
     if (std::strcmp(argv[i], "--timeout") == 0) timeoutMs = std::atoll(argv[++i]);
     else if (std::strcmp(argv[i], "--ignore") == 0) ignored.push_back(parseRect(argv[++i]));
   }
-  const auto counts = [&ignored](const XDamageNotifyEvent& d) {
-    for (const Rect& r : ignored)
-      if (d.area.x >= r.x && d.area.y >= r.y && d.area.x + d.area.width <= r.x + r.w &&
-          d.area.y + d.area.height <= r.y + r.h)
-        return false;
-    return true;
-  };
+  const auto counts = [&ignored](const XDamageNotifyEvent& d) { return outsideAll(ignored, d); };
   Screen screen;
   const long long deadline = nowUs() + timeoutMs * 1000;
   long long last = nowUs();
@@ -345,11 +485,7 @@ int waitStill(int argc, char** argv) {
 int key(int argc, char** argv) {
   if (argc < 1) fail("key wants a keysym name");
   Screen screen;
-  const KeySym sym = XStringToKeysym(argv[0]);
-  if (sym == NoSymbol) fail("unknown keysym");
-  const KeyCode code = XKeysymToKeycode(screen.dpy, sym);
-  XTestFakeKeyEvent(screen.dpy, code, True, CurrentTime);
-  XTestFakeKeyEvent(screen.dpy, code, False, CurrentTime);
+  pressKey(screen, argv[0]);
   XSync(screen.dpy, False);
   return 0;
 }

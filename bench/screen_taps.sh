@@ -9,25 +9,36 @@
 #   cash charge  the charge button of the charge sheet (a karak, cash, 50 tendered), to the done card
 #                drawn at rest (the dialog's fade and the card's entrance count).
 #
-# "Drawn at rest" is the first damage of the watched rectangle after which every point of a 48 × 48
-# grid inside it reads as it reads once the screen has kept still after the same tap (taken from two
-# untimed taps before the timed ones; points that differ between the two, a sale's number, are left
-# out). "First pixels" is the first damage inside the rectangle, whatever it draws. "Frames" counts
-# the frames drawn in the rectangle from the first pixels to rest, "longest wait" the longest time
-# between two of them (a frame late for the display's 16 ms shows there). Between taps the
+# Every figure is a pixel that changed, read from the screen against the pixels before the tap (a
+# repaint that draws the same pixels is no answer): "first pixels" is the first frame that changed a
+# pixel of the window (the rail and the empty cart's loop, which run at rest, left out), "last pixels"
+# the last one, once nothing changed for half a second. "Drawn at rest" is the first frame after
+# which every point of a 48 × 48 grid inside the tap's rectangle reads as it reads once the screen has
+# kept still after the same tap (taken from two untimed taps before the timed ones; points that
+# differ between the two, a sale's number, are left out). "Frames" counts the frames that changed
+# pixels from the first to the last, "longest wait" the longest time between two of them (a frame
+# late for the display's 16 ms shows there), "empty frames" the frames drawn that changed nothing,
+# and of those the ones after the last change. "UI CPU" is the application's main thread's CPU time
+# from the press to the first change, and to half a second after the last (the whole tap), and the
+# whole over the frames that changed pixels. Between taps the
 # cart is cleared, the sheet closed and the done card dismissed through the screens, untimed, and the
 # screen is left to keep still. Prints p50 and p95 of each over TAPS taps (default 30) with the load.
 # The anchor, run before and after the application's taps in the same display: the same taps on a bare
 # Qt window with one label (`bare_window --taps`), each changing the label's text, timed to its first
-# pixels: what a tap costs here from the input event to the screen, with nothing of the application.
+# changed pixels: what a tap costs here from the input event to the screen, with nothing of the
+# application.
 # Coordinates are the 1280 × 800 window's; a tap whose screen never comes stops the run.
 #   TAPS=30 SCREEN_TAPS_DISPLAY=85 bash bench/screen_taps.sh
-# APP_BIN=path/to/kavro-cashier runs another build (one kept from another revision) in its place.
+# APP_BIN=path/to/kavro-cashier runs another build (one kept from another revision) in its place;
+# SCREEN_TAPS_BIN=dir takes screen_probe and bare_window from dir/bench instead of building them, and
+# SCREEN_TAPS_DEVICE=dir a copy of a device already set up (its data folder) in place of activating one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target kavro-cashier activate_device screen_probe bare_window >/dev/null
-bin=build/bench
+bin=${SCREEN_TAPS_BIN:-build/bench}
+if [ -z "${SCREEN_TAPS_BIN:-}" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --target kavro-cashier activate_device screen_probe bare_window >/dev/null
+fi
 probe=$bin/bench/screen_probe
 taps=${TAPS:-30}
 work=$(mktemp -d)
@@ -55,7 +66,7 @@ anchor() {
   sleep 1
   "$probe" wait-still 500 --timeout 15000
   for _ in $(seq "$taps"); do
-    "$probe" tap 640 400 --watch 40,40,600,60 --timeout 5000 >>"$work/anchor.$1"
+    "$probe" tap 640 400 --watch 0,0,1280,800 --still 300 --timeout 5000 --pid "$bare" >>"$work/anchor.$1"
     "$probe" wait-still 300 --timeout 15000
   done
   kill $bare; wait $bare 2>/dev/null || true; bare=
@@ -64,14 +75,19 @@ anchor before
 
 mkdir -p "$work/data/Kavro/Kavro Cashier" "$work/runtime"
 chmod 700 "$work/runtime"
-"$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db" >/dev/null 2>&1
+if [ -n "${SCREEN_TAPS_DEVICE:-}" ]; then
+  cp -r "$SCREEN_TAPS_DEVICE"/. "$work/data/"
+else
+  "$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db" >/dev/null 2>&1
+fi
 XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
   "${APP_BIN:-$bin/src/app/kavro-cashier}" >"$work/app.log" 2>&1 &
 app=$!
 
 # Still: nothing drawn for a while but the loops that run at rest (the rail, where the Queue tab's badge
 # pulses while an order waits, and the empty cart's animation).
-still() { "$probe" wait-still "${1:-300}" --timeout 15000 --ignore 0,0,88,800 --ignore 1030,366,160,160; }
+loops="--ignore 0,0,88,800 --ignore 1030,366,160,160"
+still() { "$probe" wait-still "${1:-300}" --timeout 15000 $loops; }
 click() { "$probe" click "$1" "$2"; still; }
 sleep 2
 still 500
@@ -127,7 +143,8 @@ fresh_points() {
 timed() {
   local name=$1 x=$2 y=$3 area=$4 out misses=0
   [ "$name" = done ] && misses=4
-  if ! out=$("$probe" tap "$x" "$y" --watch "$area" --like "$work/$name.fresh" --misses "$misses" --timeout 5000); then
+  if ! out=$("$probe" tap "$x" "$y" --watch 0,0,1280,800 $loops --rest "$area" --like "$work/$name.fresh" \
+    --misses "$misses" --timeout 5000 --pid "$app"); then
     # Counted and kept for a look (the screen as it was), and the run goes on from a known state.
     echo "$out" >>"$work/$name.missed"
     xwd -root -silent >"$keep/screen_taps.$name.$(wc -l <"$work/$name.missed").xwd" 2>/dev/null || true
@@ -174,18 +191,23 @@ count() {
     i = int(NR * p / 100 + 0.999999); if (i < 1) i = 1; printf "%d", v[i] }'
 }
 echo "$taps taps each; load average $load_before at the start, $load_after at the end"
-printf '%-36s %18s %18s %11s %18s\n' "tap" "first pixels p50/p95" "drawn at rest p50/p95" "frames p50" \
-  "longest wait p50/p95"
-for when in before after; do
-  printf '%-36s %8s / %-8s ms\n' "anchor ($when): a bare window's label" "$(pct "$work/anchor.$when" 1 50)" \
-    "$(pct "$work/anchor.$when" 1 95)"
-done
+echo "p50 / p95 in ms; frames, and empty frames all / after the last change, at p50"
+printf '%-36s %15s %15s %15s %6s %15s %9s %15s %15s %9s\n' "tap" "first pixels" "last pixels" "drawn at rest" \
+  "frames" "longest wait" "empty" "UI CPU to first" "UI CPU, whole" "per frame"
+row() {
+  local label=$1 f=$2
+  printf '%-36s %6s / %-6s %6s / %-6s %6s / %-6s %6s %6s / %-6s %3s / %-3s %6s / %-6s %6s / %-6s %9s' "$label" \
+    "$(pct "$f" 1 50)" "$(pct "$f" 1 95)" "$(pct "$f" 2 50)" "$(pct "$f" 2 95)" "$(pct "$f" 3 50)" \
+    "$(pct "$f" 3 95)" "$(count "$f" 4 50)" "$(pct "$f" 5 50)" "$(pct "$f" 5 95)" "$(count "$f" 6 50)" \
+    "$(count "$f" 7 50)" "$(pct "$f" 8 50)" "$(pct "$f" 8 95)" "$(pct "$f" 9 50)" "$(pct "$f" 9 95)" \
+    "$(awk '$4 > 0 { print $9 / $4 }' "$f" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] / 1000 }')"
+}
+for when in before after; do row "anchor ($when): a bare window's label" "$work/anchor.$when"; echo; done
 for kind in "line:tile to the new line" "sheet:tile to the item sheet" "done:cash charge to the done card"; do
-  name=${kind%%:*} label=${kind#*:}
-  printf '%-36s %8s / %-8s %8s / %-8s %11s %8s / %-8s ms' "$label" "$(pct "$work/$name.times" 1 50)" \
-    "$(pct "$work/$name.times" 1 95)" "$(pct "$work/$name.times" 2 50)" "$(pct "$work/$name.times" 2 95)" \
-    "$(count "$work/$name.times" 3 50)" "$(pct "$work/$name.times" 4 50)" "$(pct "$work/$name.times" 4 95)"
+  name=${kind%%:*}
+  row "${kind#*:}" "$work/$name.times"
   [ -s "$work/$name.missed" ] && printf '  (%d not at rest within 5 s: %s/screen_taps.%s.*.xwd)' \
     "$(wc -l <"$work/$name.missed")" "$keep" "$name"
   echo
 done
+[ -n "${SCREEN_TAPS_KEEP_TIMES:-}" ] && cp "$work"/*.times "$work"/anchor.* "$SCREEN_TAPS_KEEP_TIMES"/ 2>/dev/null || true

@@ -188,8 +188,9 @@ TEST_F(SheetTest, HuggingCardFollowsItsContentAsItGrowsAndDoesNotShrinkWhileOpen
   const int grown = before + 300 + body->layout()->spacing();
   EXPECT_EQ(sheet->sheetPage()->card()->height(), grown);
   EXPECT_EQ(sheet->sheetPage()->card()->geometry().bottom() + 1, kHeight);
-  // Its content narrows again (search results going): the card keeps its top where a finger may be
-  // aiming, rather than dropping it away from under it.
+  // The person is at it; its content narrows again (search results going): the card keeps its top
+  // where a finger may be aiming, rather than dropping it away from under it.
+  QTest::mouseClick(sheet->sheetPage()->card(), Qt::LeftButton, {}, QPoint(20, 20));
   more->hide();
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
   settle();

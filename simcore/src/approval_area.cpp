@@ -62,8 +62,13 @@ bool ApprovalArea::holds(const StaffMember& member, const QString& permission) {
 ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& act, const QString& title,
                                    const std::function<bool(const StaffMember&)>& covers) {
   const std::optional<StaffMember> manager = this->manager(typedPin);
-  if (!holds(*manager, act.permission) || (covers && !covers(*manager)))
-    throw KavroError::forbidden(resourceOf(act.permission), tr_(QStringLiteral("approval.not_permitted")));
+  if (!holds(*manager, act.permission) || (covers && !covers(*manager))) {
+    // A person whose own acts wait for a manager (a teller typing their own PIN) is no manager at all.
+    const bool asksAManager = !BranchArea(store_).permissionsOf(manager->role).askManager.isEmpty();
+    throw KavroError::forbidden(resourceOf(act.permission),
+                                tr_(asksAManager ? QStringLiteral("approval.not_a_manager")
+                                                 : QStringLiteral("approval.not_permitted")));
+  }
 
   const QString id = QStringLiteral("apv-") + QUuid::createUuid().toString(QUuid::Id128).left(16);
   store_.write({}, [&](SQLite::Database& db) {

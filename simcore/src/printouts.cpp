@@ -104,12 +104,17 @@ void comboLine(Slip& slip, const ReceiptLineView& line, const SlipContext& c) {
   for (const ReceiptPartView& part : line.parts()) {
     const QString label =
         QStringLiteral("  ") + countPrefix(part.qty()) + part.name() + sizeSuffix(part.sizeName());
-    if (part.extraMinor() >= 1)
-      slip.pair(label, QLatin1Char('+') + printedMoney(part.extraMinor()));
+    // The part's surcharge already holds its priced modifiers: with one part they are printed apart
+    // from it, else it stands whole and they go unpriced, so each amount is counted once.
+    const qint64 mods = pricedSum(part.modifiers(), part.extras());
+    const bool apart = part.qty() <= 1 && mods >= 1 && part.extraMinor() - mods >= 0;
+    const qint64 own = apart ? part.extraMinor() - mods : part.extraMinor();
+    if (own >= 1)
+      slip.pair(label, QLatin1Char('+') + printedMoney(own));
     else
       slip.text(label);
-    modifierRows(slip, part.modifiers(), QStringLiteral("    "), true);
-    modifierRows(slip, part.extras(), QStringLiteral("    "), true);
+    modifierRows(slip, part.modifiers(), QStringLiteral("    "), apart);
+    modifierRows(slip, part.extras(), QStringLiteral("    "), apart);
     noteRow(slip, part.note(), QStringLiteral("    "), c);
   }
 }
@@ -189,6 +194,10 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
     labelled(slip, c, "receipt.delivery_ref", r.deliveryRef());
     labelled(slip, c, "receipt.payment_hint", r.paymentHint());
     noteRow(slip, r.deliveryNotes(), QString(), c);
+  } else if (r.customerName() && !r.customerName()->trimmed().isEmpty()) {
+    // The customer the sale was made for (loyalty, an invoice asked for later) reads on the paper too.
+    slip.rule();
+    labelled(slip, c, "receipt.customer", r.customerName());
   }
   slip.rule();
   for (const ReceiptLineView& line : r.lines()) {
@@ -222,7 +231,13 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
     slip.pair(c.tr(QStringLiteral("receipt.service_waived")), negative(r.serviceWaivedMinor()));
     if (r.serviceWaivedNote() && !r.serviceWaivedNote()->isEmpty()) slip.text(*r.serviceWaivedNote());
   }
-  if (r.tipMinor() > 0) slip.pair(c.tr(QStringLiteral("order.tip")), printedMoney(r.tipMinor()));
+  if (r.tipMinor() > 0) {
+    // The total leaves the tip out: the amount the customer was charged is told on its own.
+    slip.pair(c.tr(QStringLiteral("order.tip")), printedMoney(r.tipMinor()));
+    const QString charged = printedMoney(money::clampedAdd(r.totalMinor(), r.tipMinor()));
+    slip.pair(c.tr(QStringLiteral("receipt.charged")).toUpper(),
+              extras.currency.isEmpty() ? charged : extras.currency + QLatin1Char(' ') + charged, true);
+  }
 
   slip.rule();
   const bool cashLines =
@@ -232,7 +247,9 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
     slip.pair(c.tr(QStringLiteral("receipt.cash")), printedMoney(r.cashTenderedMinor()));
     slip.pair(c.tr(QStringLiteral("order.change")), printedMoney(r.changeMinor()));
   }
-  if (namesSomething(r.methodLabel())) slip.text(r.methodLabel().toUpper(), centered);
+  // A sale paid by more than one method names none of them alone: its legs are listed above.
+  const QString method = r.payments().size() >= 2 ? c.tr(QStringLiteral("order.paid_split")) : r.methodLabel();
+  if (namesSomething(method)) slip.text(method.toUpper(), centered);
   if (!extras.footer.trimmed().isEmpty()) {
     slip.blank();
     for (const QString& line : extras.footer.split(QLatin1Char('\n'))) slip.text(line.trimmed(), centered);
@@ -306,26 +323,35 @@ Slip tillReportSlip(const TillReportView& r, const QList<OrderSummaryView>& orde
 
   slip.rule();
   slip.text(tr("till.drawer"), section);
+  // The terms first, so the column adds up to the expected cash; what only informs comes after it.
   slip.pair(tr("till.opening_cash"), printedMoney(r.openingFloatMinor()));
-  if (r.openingMismatch() && r.suggestedOpeningMinor()) {
-    slip.pair(tr("till.opening_mismatch"), printedMoney(r.openingFloatMinor() - *r.suggestedOpeningMinor()));
-    if (r.openingReason() && !r.openingReason()->trimmed().isEmpty())
-      slip.text(QStringLiteral("  ") + r.openingReason()->trimmed());
-  }
   slip.pair(tr("till.cash_sales"), printedMoney(reportCashSalesMinor(r)));
   if (r.cashInMinor() > 0) slip.pair(tr("till.cash_in"), printedMoney(r.cashInMinor()));
   if (r.cashOutMinor() > 0) slip.pair(tr("till.cash_out"), negative(r.cashOutMinor()));
-  if (r.voidedMinor() > 0) slip.pair(tr("history.voided"), negative(r.voidedMinor()));
-  if (r.refundsMinor() > 0) {
-    slip.pair(tr("till.refunds") + QStringLiteral(" (") + QString::number(r.refundCount()) + QLatin1Char(')'),
-              negative(r.refundsMinor()));
-    if (r.refundsCashMinor() != r.refundsMinor()) slip.pair(tr("till.refunds_cash"), negative(r.refundsCashMinor()));
-  }
-  if (r.cashInRefundedMinor() > 0) slip.pair(tr("till.cash_in_refunded"), printedMoney(r.cashInRefundedMinor()));
+  const QString refunds =
+      tr("till.refunds") + QStringLiteral(" (") + QString::number(r.refundCount()) + QLatin1Char(')');
+  const bool allRefundsCash = r.refundsMinor() > 0 && r.refundsCashMinor() == r.refundsMinor();
+  if (allRefundsCash)
+    slip.pair(refunds, negative(r.refundsMinor()));
+  else if (r.refundsCashMinor() > 0)
+    slip.pair(tr("till.refunds_cash"), negative(r.refundsCashMinor()));
   slip.pair(tr("till.expected_cash"), withCurrency(r.expectedCashMinor()), true);
   if (r.countedCashMinor()) {
     slip.pair(tr("till.counted_cash"), withCurrency(*r.countedCashMinor()), true);
     slip.pair(tr("till.difference"), printedMoney(*r.countedCashMinor() - r.expectedCashMinor()));
+  }
+  const bool mismatch = r.openingMismatch() && r.suggestedOpeningMinor();
+  const bool otherRefunds = r.refundsMinor() > 0 && !allRefundsCash;
+  if (mismatch || r.voidedMinor() > 0 || otherRefunds || r.cashInRefundedMinor() > 0) {
+    slip.blank();
+    if (mismatch) {
+      slip.pair(tr("till.opening_mismatch"), printedMoney(r.openingFloatMinor() - *r.suggestedOpeningMinor()));
+      if (r.openingReason() && !r.openingReason()->trimmed().isEmpty())
+        slip.text(QStringLiteral("  ") + r.openingReason()->trimmed());
+    }
+    if (r.voidedMinor() > 0) slip.pair(tr("history.voided"), negative(r.voidedMinor()));
+    if (otherRefunds) slip.pair(refunds, negative(r.refundsMinor()));
+    if (r.cashInRefundedMinor() > 0) slip.pair(tr("till.cash_in_refunded"), printedMoney(r.cashInRefundedMinor()));
   }
 
   if (!r.reconciliation().isEmpty()) {

@@ -1,7 +1,12 @@
 #include "app/app_toast_layer.h"
 
+#include <QAccessible>
+#include <QPainter>
+
+#include <algorithm>
 
 #include "app_core/app_toast.h"
+#include "design_system/tokens/kavro_colors.h"
 
 namespace kavro {
 
@@ -14,6 +19,9 @@ AppToastHost::AppToastHost(QWidget* parent) : ToastHost(parent), ref_(this, [thi
 
 void AppToastHost::rebuild() {
   const std::optional<ToastData> toast = ref_.watch(appToastProvider);
+  const bool held = ref_.watch(stickyToastHeldProvider);
+  // The band first: the toast then comes in at its place.
+  if (auto* layer = dynamic_cast<AppToastLayer*>(parentWidget())) layer->setBanded(held);
   setToast(toast);
 }
 
@@ -26,8 +34,30 @@ AppToastLayer::AppToastLayer(QWidget* child, QWidget* parent)
 }
 
 void AppToastLayer::resizeEvent(QResizeEvent*) {
-  child_->setGeometry(rect());
+  place();
+}
+
+void AppToastLayer::setBanded(bool banded) {
+  if (banded == banded_) return;
+  banded_ = banded;
+  place();
+  update();
+}
+
+void AppToastLayer::place() {
+  const int band = banded_ ? std::min(kBandHeight, height()) : 0;
+  child_->setGeometry(rect().adjusted(0, 0, 0, -band));
+  host_->setBand(banded_ ? std::optional(QRect(0, height() - band, width(), band)) : std::nullopt);
   host_->raise();
+}
+
+void AppToastLayer::paintEvent(QPaintEvent*) {
+  if (!banded_) return;
+  QPainter painter(this);
+  const KavroColors& colors = KavroColors::of(this);
+  const QRect band(0, height() - kBandHeight, width(), kBandHeight);
+  painter.fillRect(band, colors.canvas);
+  painter.fillRect(QRect(band.left(), band.top(), band.width(), 1), colors.hairline);
 }
 
 }  // namespace kavro

@@ -113,4 +113,11 @@ void HostVault::setLandscapeRight(bool value) {
   _store->setValue(kLandscapeRightKey, value);
 }
 
+bool HostVault::signedInHere() const {
+  return _store->value(kSignedInHereKey).toString() == QLatin1String("true");
+}
+void HostVault::setSignedInHere() {
+  _store->setValue(kSignedInHereKey, true);
+}
+
 }  // namespace kavro

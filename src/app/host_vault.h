@@ -23,6 +23,7 @@ class HostVault {
   static inline const QString kOrientationModeKey = QStringLiteral("kavro.orientation_mode");
   static inline const QString kTabletThresholdKey = QStringLiteral("kavro.tablet_threshold_inches");
   static inline const QString kLandscapeRightKey = QStringLiteral("kavro.landscape_right");
+  static inline const QString kSignedInHereKey = QStringLiteral("kavro.signed_in_here");
 
   // Opens the application's preferences store. Throws when it cannot be opened: a KavroError::internal
   // with the core's words when its storage is full or read-only (storageRefusal), else a
@@ -45,6 +46,9 @@ class HostVault {
   void setTabletThresholdInches(double value);
   bool landscapeRight() const;
   void setLandscapeRight(bool value);
+  // Whether anyone has signed in on this device (absent: no one yet).
+  bool signedInHere() const;
+  void setSignedInHere();
 
  private:
   explicit HostVault(std::shared_ptr<QSettings> store);

@@ -41,6 +41,17 @@
 
 namespace kavro {
 
+NotifierProvider<SignedInHereNotifier> signedInHereProvider;
+
+bool SignedInHereNotifier::build(Ref& ref) {
+  ref.listen(shellProvider, [this](const ShellState& shell) {
+    if (!shell.session || state()) return;
+    setState(true);
+    if (remember_) remember_();
+  });
+  return before_;
+}
+
 Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider([](Ref&) {
   return std::function<QWidget*(bool, QWidget*)>(&makeDeviceSetupForm);
 });
@@ -94,6 +105,7 @@ TellerForm::TellerForm(bool showMark, QWidget* parent)
   TextOptions centred;
   centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
   title_ = new KavroClippedText(QString(), styleWith(KavroType::h1(), {.size = 28, .letterSpacing = -0.5}), column_);
+  title_->setObjectName(QStringLiteral("login.title"));
   title_->label().setOptions(centred);
   subtitle_ = new KavroClippedText(QString(), KavroType::body(), column_);
   TextOptions twoLines = centred;
@@ -152,7 +164,9 @@ TellerForm::~TellerForm() = default;
 void TellerForm::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const AuthState auth = ref_.watch(authProvider);
-  title_->setText(trKey(*core, QStringLiteral("login.welcome_back")));
+  // A new device has no one to welcome back.
+  title_->setText(trKey(*core, ref_.watch(signedInHereProvider) ? QStringLiteral("login.welcome_back")
+                                                                 : QStringLiteral("login.welcome")));
   subtitle_->setText(trKey(*core, QStringLiteral("login.subtitle")));
   const std::optional<QString> name = readOr(
       std::optional<QString>(), [&] { return core->deviceConfig().branchName(); }, "sign-in branch name");

@@ -33,6 +33,20 @@ QWidget* makeDeviceSetupForm(bool showMark, QWidget* parent);
 void openReconfigureSheet(QWidget* context);
 extern Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider;
 
+// Whether anyone has signed in on this device: the PIN form welcomes a person "back" only then. The
+// first sign-in sets it and hands it to `remember` to be kept.
+class SignedInHereNotifier : public Notifier<bool> {
+ public:
+  explicit SignedInHereNotifier(bool before = false, std::function<void()> remember = {})
+      : before_(before), remember_(std::move(remember)) {}
+  bool build(Ref& ref) override;
+
+ private:
+  bool before_;
+  std::function<void()> remember_;
+};
+extern NotifierProvider<SignedInHereNotifier> signedInHereProvider;
+
 // The horizontal offset of the failure shake at `t` (0 to 1 over 300 ms): five equal straight parts,
 // 0 → -8 → 8 → -6 → 6 → 0.
 double shakeOffset(double t);

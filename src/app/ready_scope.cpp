@@ -121,6 +121,9 @@ std::vector<Override> readyScopeOverrides(const BootData& boot, RealtimeArmerFac
       sellLayoutPersisterProvider.overrideWithValue([vault](SellLayout layout) mutable {
         vault.setSellLayout(layout == SellLayout::fast ? QStringLiteral("fast") : QStringLiteral("standard"));
       }),
+      signedInHereProvider.overrideWith([vault] {
+        return std::make_unique<SignedInHereNotifier>(vault.signedInHere(), [vault]() mutable { vault.setSignedInHere(); });
+      }),
       localePersisterProvider.overrideWithValue([vault](const QString& code) mutable { vault.setLocale(code); }),
       themeChoicePersisterProvider.overrideWithValue(
           [vault](ThemeChoice choice) mutable { vault.setThemeMode(themeChoiceName(choice)); }),

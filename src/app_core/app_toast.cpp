@@ -8,6 +8,7 @@
 namespace kavro {
 
 NotifierProvider<AppToastNotifier> appToastProvider;
+NotifierProvider<SettableNotifier<bool>> stickyToastHeldProvider;
 
 std::optional<ToastData> AppToastNotifier::build(Ref& ref) {
   ref.listen(localeGenerationProvider, [this](qint64) { clear(); });
@@ -26,24 +27,32 @@ int AppToastNotifier::show(const QString& message, const std::optional<QString>&
   // A toast never offers an action it cannot run.
   std::optional<QString> label = pending_ ? std::move(options.actionLabel) : std::nullopt;
   setState(ToastData{id, message, tone, std::move(label), options.seconds, icon, options.sticky});
+  tellHeld();
   return id;
 }
 
 void AppToastNotifier::dismiss(int id) {
   if (behind_ && behind_->toast.id == id) {
     behind_.reset();
+    tellHeld();
     return;
   }
   if (!state() || state()->id != id) return;
   pending_ = nullptr;
   setState(std::nullopt);
   showBehind();
+  tellHeld();
 }
 
 void AppToastNotifier::clear() {
   pending_ = nullptr;
   behind_.reset();
   setState(std::nullopt);
+  tellHeld();
+}
+
+void AppToastNotifier::tellHeld() {
+  ref().notifier(stickyToastHeldProvider).set((state() && state()->sticky) || behind_.has_value());
 }
 
 void AppToastNotifier::showBehind() {
@@ -58,6 +67,7 @@ void AppToastNotifier::runAction() {
   std::function<void()> action = std::exchange(pending_, nullptr);
   setState(std::nullopt);
   showBehind();
+  tellHeld();
   // Called from the toast's button: what the action throws stops here.
   callReported(action, "toast action");
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "design_system/chrome_values.h"
+#include "app_core/value_notifiers.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -41,6 +42,7 @@ class AppToastNotifier : public Notifier<std::optional<ToastData>> {
     ToastData toast;
     std::function<void()> action;
   };
+  void tellHeld();
   // The one on screen is gone: the sticky toast behind it, if any, shows again.
   void showBehind();
 
@@ -49,5 +51,8 @@ class AppToastNotifier : public Notifier<std::optional<ToastData>> {
   std::optional<Behind> behind_;  // a sticky toast that a passing one stands in front of
 };
 extern NotifierProvider<AppToastNotifier> appToastProvider;
+// Whether a sticky toast is held, shown or waiting behind a passing one: the toast layer keeps a band
+// of its own for it meanwhile, so it lies over nothing a person uses and stays in one place.
+extern NotifierProvider<SettableNotifier<bool>> stickyToastHeldProvider;
 
 }  // namespace kavro

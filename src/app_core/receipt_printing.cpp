@@ -128,6 +128,28 @@ QString unconfirmedText(KavroBridge& core, std::optional<PrintFault> fault) {
   return failedText(core, QStringLiteral("printing.unconfirmed"), fault);
 }
 
+void toastPrintOutcome(AppToastNotifier& toasts, KavroBridge& core, const PrintResult& result) {
+  switch (result.state) {
+    case PrintState::printed:
+      toasts.show(trKey(core, QStringLiteral("receipt.printed")), QStringLiteral("checkmark.circle"), ChipTone::success);
+      break;
+    case PrintState::noPrinter:
+      toasts.show(trKey(core, QStringLiteral("receipt.no_printer")), QStringLiteral("exclamationmark.triangle"),
+                  ChipTone::warning);
+      break;
+    case PrintState::failed:
+      toasts.show(failedText(core, QStringLiteral("receipt.print_failed"), result.fault),
+                  QStringLiteral("exclamationmark.triangle"), ChipTone::danger);
+      break;
+    case PrintState::unconfirmed:
+      toasts.show(unconfirmedText(core, result.fault), QStringLiteral("printer"), ChipTone::warning);
+      break;
+    case PrintState::idle:
+    case PrintState::printing:
+      break;
+  }
+}
+
 namespace {
 
 // What a job prints once the set-up has found its transport, the branch's name and the command set.
@@ -161,7 +183,9 @@ QCoro::Task<PrintResult> runPrintJob(std::shared_ptr<KavroBridge> core, std::sha
 QCoro::Task<PrintResult> printReceiptView(std::shared_ptr<KavroBridge> core,
                                          std::shared_ptr<PrinterService> printer, ReceiptView receipt,
                                          bool openDrawer) {
-  const bool kickDrawer = openDrawer && receipt.paidCash();
+  // A cash sale of nothing (a staff drink on the house) moves no cash: the drawer stays shut.
+  const bool movesCash = receipt.cashTenderedMinor() > 0 || receipt.totalMinor() + receipt.tipMinor() > 0;
+  const bool kickDrawer = openDrawer && receipt.paidCash() && movesCash;
   PrintJob job = [core, receipt, kickDrawer](std::shared_ptr<PrinterTransport> transport, QString branch,
                                              PrinterBrand brand, Cancellation cancel) {
     return receiptJob(core, std::move(transport), receipt, std::move(branch), brand, kickDrawer, cancel);

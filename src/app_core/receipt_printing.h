@@ -36,6 +36,10 @@ QString failedText(KavroBridge& core, const QString& failedKey, std::optional<Pr
 // "Sent, not confirmed: check the printer", followed by the printer's reason when it gave one.
 QString unconfirmedText(KavroBridge& core, std::optional<PrintFault> fault);
 
+// Tells how a print the person asked for ended in a toast: printed, no printer, or failed with the
+// printer's reason. Nothing while none has ended.
+void toastPrintOutcome(AppToastNotifier& toasts, KavroBridge& core, const PrintResult& result);
+
 // Every wait on a printer (the receipt's render, send and drawer kick together; a chit's send).
 inline constexpr Millis kPrintLimit{15000};
 

@@ -371,11 +371,7 @@ void KavroDataTableBase::toggle(int row) {
 }
 
 QList<int> KavroDataTableBase::keptOrder(const QList<QVariant>& keys, const QVariant& query) {
-  leftAlone_.cancel();
   if (query != spec_.query || !isVisible() || shownKeys_.isEmpty() || keys.isEmpty()) return {};
-  const std::optional<Millis> touched = tap_guard::lastTouchIn(this);
-  const Millis now = clock().now();
-  if (!touched || now - *touched >= kLeftAlone) return {};
   QHash<QString, int> at;
   for (int i = 0; i < keys.size(); ++i) at.insert(keys[i].toString(), i);
   QList<int> order;
@@ -392,8 +388,21 @@ QList<int> KavroDataTableBase::keptOrder(const QList<QVariant>& keys, const QVar
   bool moved = false;
   for (int i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
   if (!moved) return {};
-  leftAlone_ = clock().after(*touched + kLeftAlone - now, [this] { reapply(); });
   return order;
+}
+
+void KavroDataTableBase::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The person left the rows: they come back in the owner's order.
+  if (!event->spontaneous()) resortOnShow_ = true;
+}
+
+void KavroDataTableBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!resortOnShow_ || event->spontaneous()) return;
+  resortOnShow_ = false;
+  shownKeys_.clear();
+  reapply();
 }
 
 void KavroDataTableBase::apply(Spec spec) {

@@ -66,9 +66,9 @@ struct KavroDataTableFields {
   // keyed by their index when none is given.
   std::function<QVariant(const T&)> rowKey{};
   // What the person asked the rows for (a search, a filter). Rows that move because it changed follow
-  // the person's own doing and take taps at once; rows that move under the same query moved by
-  // themselves, and a tap arriving just then is held back. Such a move also waits while the person is
-  // at the rows: see `KavroDataTableBase::kLeftAlone`.
+  // the person's own doing and take taps at once; under the same query the rows keep their places
+  // while shown (see `KavroDataTableBase::keptOrder`), and a tap arriving as one moves anyway (a row
+  // above it went) is held back.
   QVariant query = {};
   KavroEmptyContent empty = {};
   std::function<void(const T&)> onRowTap{};
@@ -100,10 +100,10 @@ class KavroDataTableBase : public QWidget, public table_detail::TableView {
  public:
   ~KavroDataTableBase() override;
 
-  // Rows a person is acting on do not move under them: while the table was pressed or scrolled less
-  // than this ago, rows that stay keep the order they are shown in (new ones come after them) and
-  // show their new content in place; the owner's order follows once it has been left alone this long.
-  static constexpr Millis kLeftAlone{1000};
+  // Rows a person may be aiming at do not move under them: while the table is shown under the same
+  // query, rows that stay keep the order they are shown in (new ones come after them) and show their
+  // new content in place. The owner's order comes when the person asks for other rows (the query) or
+  // leaves the table and comes back.
 
   const table_detail::Spec& spec() const override { return spec_; }
   bool usesPhoneRows() const override { return phoneRows_; }
@@ -138,14 +138,16 @@ class KavroDataTableBase : public QWidget, public table_detail::TableView {
   // position stay.
   void apply(table_detail::Spec spec);
   // The order to show rows keyed `keys` in under `query`, as indexes into them, while the order as
-  // shown is kept (see kLeftAlone); empty for the owner's order.
+  // shown is kept; empty for the owner's order.
   QList<int> keptOrder(const QList<QVariant>& keys, const QVariant& query);
-  // The owner's last fields again, in the owner's order once left alone.
+  // The owner's last fields again, in the owner's order once the person came back to them.
   virtual void reapply() = 0;
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   friend class table_detail::Body;
@@ -160,7 +162,7 @@ class KavroDataTableBase : public QWidget, public table_detail::TableView {
   QList<qreal> contents_;
   QWidget* inner_;
   table_detail::Body* body_;
-  Timer leftAlone_;
+  bool resortOnShow_ = false;
 };
 
 template <class T>

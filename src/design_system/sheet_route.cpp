@@ -1,5 +1,9 @@
 #include "design_system/sheet_route.h"
 
+#include <QApplication>
+
+#include "toolkit/tap_guard.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -226,6 +230,8 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
   // (its own layout) or on the card (the content's size hint).
   content->installEventFilter(this);
   card_->installEventFilter(this);
+  // Whether the person is at the card decides whether a hugging card may shrink.
+  tap_guard::watchPresses();
   // A toast that comes while the sheet is open keeps off its title, fields and actions.
   ToastHost::keepClearOf(card_, ToastHost::Clear::card);
 
@@ -351,7 +357,15 @@ void KavroSheetPage::relayout() {
   maxCardHeight_ = available * heightFactor(route_ ? route_->options().size : SheetSize::auto_);
   travel_ = h + kTravelExtra;
   if (route_ && route_->options().size == SheetSize::hug) {
-    naturalHeight_ = card_->naturalHeight(int(std::min<qreal>(width(), route_->options().maxWidth)));
+    // A hugging card follows its content until the person is at it (has pressed on it, or types in it):
+    // then it grows but does not shrink (search results narrowing), so its top edge stays where a
+    // finger may be aiming. Another width measures afresh.
+    const int cardWidth = int(std::min<qreal>(width(), route_->options().maxWidth));
+    const int natural = card_->naturalHeight(cardWidth);
+    const QWidget* focused = QApplication::focusWidget();
+    const bool personAtIt = tap_guard::lastTouchIn(card_).has_value() || (focused && card_->isAncestorOf(focused));
+    naturalHeight_ = cardWidth == measuredWidth_ && personAtIt ? std::max(naturalHeight_, natural) : natural;
+    measuredWidth_ = cardWidth;
   }
   placeCard();
 }

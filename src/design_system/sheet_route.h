@@ -123,7 +123,8 @@ class KavroSheetPage : public QWidget, public DismissibleSurface {
   qreal inset_ = 0;
   qreal maxCardHeight_ = 0;
   qreal travel_ = 0;
-  int naturalHeight_ = 0;  // what a hugging card's content asks for, measured at layout
+  int naturalHeight_ = 0;  // the most a hugging card's content asked for at this width
+  int measuredWidth_ = -1;
   Timer dismissTimer_;
 };
 

@@ -615,6 +615,12 @@ QPointF ToastHost::bellCentre() const {
   return mirrorRect(this, layout_.icon).center();
 }
 
+void ToastHost::setBand(std::optional<QRect> band) {
+  if (band == band_) return;
+  band_ = band;
+  relayout();
+}
+
 void ToastHost::relayout() {
   QWidget* area = parentWidget();
   if (!shown_ || !area) return;
@@ -631,7 +637,11 @@ void ToastHost::relayout() {
     return;
   }
   std::optional<QRect> place;
-  {
+  if (band_) {
+    place = QRect(QPoint(qRound(band_->center().x() - pill.width() / 2.0),
+                         qRound(band_->center().y() - pill.height() / 2.0)),
+                  pill);
+  } else {
     const QScopedValueRollback<bool> weighing(placing_, true);
     place = placed(rest);
   }

@@ -69,6 +69,12 @@ class ToastHost : public QWidget {
   // The open card (kept clear of as a card) that holds `w`, or none.
   static const QWidget* cardHolding(const QWidget* w);
 
+  // A band the layout keeps free for the pill (the parent's coordinates): while one is given the pill
+  // rests in its middle, over nothing else, and never moves while it shows; none: it finds its place
+  // among the obstacles.
+  void setBand(std::optional<QRect> band);
+  const std::optional<QRect>& band() const { return band_; }
+
   // The owner gives the toast to show, or none. The same id updates the shown toast in place (neither
   // the motion nor the timer restarts); another id is shown at once in the same pill with a fresh
   // timer; none lets the pill leave.
@@ -136,6 +142,7 @@ class ToastHost : public QWidget {
 
   std::optional<ToastData> toast_;
   std::optional<ToastData> shown_;
+  std::optional<QRect> band_;
   std::function<void()> onAction_;
   std::function<void(int)> onDismiss_;
   std::unique_ptr<AnimationController> controller_;

@@ -196,7 +196,7 @@ ChargeSheet::ChargeSheet(ChargeTarget target, QWidget* parent)
   connect(&scrollAnimation_, &AnimationController::valueChanged, this, [this](double t) {
     if (!scroll_) return;
     QScrollBar* bar = scroll_->verticalScrollBar();
-    const int to = std::min(revealingTendered_ ? tenderedScroll() : bar->maximum(), bar->maximum());
+    const int to = std::min(revealingTendered_ ? tenderedScroll() : footScroll(), bar->maximum());
     bar->setValue(int(std::lround(scrollFrom_ + (to - scrollFrom_) * t)));
   });
 }
@@ -252,6 +252,16 @@ void ChargeSheet::revealFoot() {
     scrollAnimation_.setValue(0);
     scrollAnimation_.animateTo(1.0, Millis{220}, curves::easeOut());
   });
+}
+
+int ChargeSheet::footScroll() const {
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  // Split just turned on or off: the legs come into view below the switch, which stays under the finger
+  // that turned it.
+  QWidget* held = keepSwitch_ && methods_ ? methods_->splitSwitch() : nullptr;
+  if (!held) return bar->maximum();
+  const int top = held->mapTo(scroll_->viewport(), QPoint(0, 0)).y() + bar->value();
+  return std::clamp(std::min(bar->maximum(), top - kRevealMargin), bar->minimum(), bar->maximum());
 }
 
 int ChargeSheet::tenderedScroll() const {
@@ -468,7 +478,10 @@ void ChargeSheet::rebuild() {
   // What the foot shows changed: bring it into view.
   std::tuple<qint64, bool, bool, std::optional<QString>> foot{
       s.tenderedMinor, s.tipOpen, s.splitMode, s.loyaltyScan ? std::optional<QString>(s.loyaltyScan->member().id()) : std::nullopt};
-  if (footKey_ && *footKey_ != foot) revealFoot();
+  if (footKey_ && *footKey_ != foot) {
+    keepSwitch_ = std::get<2>(*footKey_) != s.splitMode;
+    revealFoot();
+  }
   footKey_ = foot;
 
   const ChargeBlock block = s.block();

@@ -95,6 +95,7 @@ class ChargeSheet : public QWidget {
   void revealTendered();
   // The least scroll value that shows the whole tendered field, from where things stand now.
   int tenderedScroll() const;
+  int footScroll() const;
   void closeTapped();
   ChargeViews views();
   void wireQuietRows();
@@ -110,6 +111,7 @@ class ChargeSheet : public QWidget {
   AnimationController scrollAnimation_;
   int scrollFrom_ = 0;
   bool revealingTendered_ = false;  // the scroll goes to the tendered field, else to the foot
+  bool keepSwitch_ = false;         // going to the foot, the Single/Split switch stays in view
   bool cashShown_ = false;
   std::optional<std::tuple<qint64, bool, bool, std::optional<QString>>> footKey_;
 

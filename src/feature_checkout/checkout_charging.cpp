@@ -7,6 +7,7 @@
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
+#include "core_bridge/uitext.h"
 #include "design_system/touch.h"
 #include "feature_checkout/charge_flow.h"
 #include "feature_checkout/checkout_customer.h"
@@ -163,6 +164,19 @@ void CheckoutCharging::raise(KavroBridge& bridge, const KavroError& error) {
   if (session) holder_.context().notifier(reauthRequestProvider).bump();
 }
 
+namespace {
+
+// The done card names a sale paid over several methods split, as its receipt does.
+QString methodLabelOf(KavroBridge& bridge, const CheckoutState& s, const std::optional<ReceiptView>& r) {
+  const auto tr = [&bridge](const QString& key) { return trKey(bridge, key); };
+  if (r) return checkout::saleMethodLabel(*r, tr);
+  if (s.splitMode && s.splitLegs().size() >= 2) return tr(QStringLiteral("order.paid_split"));
+  const std::optional<PaymentMethodView> method = s.effectiveMethod();
+  return method ? method->name() : QString();
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::chargeCart(CheckoutState s) {
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   const std::optional<CartId> cartId = s.target && s.target->cart() ? s.target->cart()->cartId : std::nullopt;
@@ -184,7 +198,7 @@ QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::chargeCart(CheckoutS
   ChargeOutcome o{s.target.value_or(ChargeTarget(kDefaultCartTarget))};
   o.queued = r.queued();
   o.amountMinor = r.totalMinor() + r.tipMinor();
-  o.methodLabel = r.methodLabel();
+  o.methodLabel = methodLabelOf(*bridge, s, r);
   o.isCash = r.paidCash();
   o.currency = s.currency;
   o.paidAt = r.createdAt();
@@ -229,11 +243,10 @@ QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::chargeBill(CheckoutS
   std::optional<ReceiptView> r;
   if (orderId) r = co_await receiptOf(bridge, *orderId);
 
-  const std::optional<PaymentMethodView> method = s.effectiveMethod();
   ChargeOutcome o{*s.target};
   o.queued = !orderId;
   o.amountMinor = r ? r->totalMinor() + r->tipMinor() : s.tender.chargeMinor();
-  o.methodLabel = r ? r->methodLabel() : method ? method->name() : QString();
+  o.methodLabel = methodLabelOf(*bridge, s, r);
   o.isCash = r ? r->paidCash() : s.isCash();
   o.currency = s.currency;
   o.paidAt = r ? r->createdAt() : utcStamp(clock().wallNow());
@@ -268,10 +281,9 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeOnline(CheckoutState s, Metho
   }
   const std::optional<ReceiptView> r = co_await receiptOf(bridge, finalized.orderId());
 
-  const std::optional<PaymentMethodView> method = s.effectiveMethod();
   ChargeOutcome o{*s.target};
   o.amountMinor = r ? r->totalMinor() : order.totalMinor();
-  o.methodLabel = r ? r->methodLabel() : method ? method->name() : QString();
+  o.methodLabel = methodLabelOf(*bridge, s, r);
   o.isCash = r ? r->paidCash() : s.isCash();
   o.currency = s.currency;
   o.paidAt = r ? r->createdAt() : order.placedAt();

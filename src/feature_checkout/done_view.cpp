@@ -9,6 +9,7 @@
 
 #include "app_core/core_access.h"
 #include "app_core/printer_service.h"
+#include "app_core/app_toast.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -291,8 +292,12 @@ QCoro::Task<> DoneSale::runReprint() {
   const AliveToken alive = ref_.alive();
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const std::shared_ptr<PrinterService> printer = ref_.read(printerServiceProvider);
+  AppToastNotifier& toasts = ref_.notifier(appToastProvider);
+  const AliveToken toastsAlive = toasts.alive();
   QCoro::Task<PrintResult> printing = printReceiptView(core, printer, *receipt_, false);
   const PrintResult result = co_await std::move(printing);
+  // The card may have closed itself meanwhile: the toast still tells how the reprint ended.
+  if (toastsAlive) toastPrintOutcome(toasts, *core, result);
   if (!alive) co_return;
   print_ = result;
   rebuild();

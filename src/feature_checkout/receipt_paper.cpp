@@ -278,6 +278,9 @@ void ReceiptPaper::build() {
       text(tr(QStringLiteral("receipt.notes")) + QLatin1Char(' ') + *r.deliveryNotes(), 14, QFont::Normal,
            start);
     rule();
+  } else if (r.customerName() && !r.customerName()->trimmed().isEmpty()) {
+    fieldRow("receipt.customer", r.customerName()->trimmed());
+    rule();
   }
 
   // Lines.
@@ -293,7 +296,7 @@ void ReceiptPaper::build() {
   rule();
 
   // Foot.
-  text(r.methodLabel().toUpper(), 14, QFont::Bold, Qt::AlignHCenter);
+  text(checkout::saleMethodLabel(r, tr).toUpper(), 14, QFont::Bold, Qt::AlignHCenter);
   text(core->receiptFooter(), 14, QFont::Bold, Qt::AlignHCenter);
   const DeviceConfigView device = core->deviceConfig();
   if (device.receiptStub()) {

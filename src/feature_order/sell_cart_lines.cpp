@@ -70,6 +70,9 @@ constexpr qreal kGap = 10;
 constexpr qreal kBlockGap = 4;
 constexpr qreal kQuantityMin = 26;
 constexpr qreal kAmountMax = 112;
+// A staff drink's price is the struck amount and its word ("Free") side by side: it takes the room of
+// both rather than cutting the word.
+constexpr qreal kStaffPriceMax = 184;
 constexpr qreal kPartIndent = 12;
 constexpr qreal kBadgeHeight = 20;
 constexpr Millis kSelectMotion{300};
@@ -387,7 +390,7 @@ void CartLineFace::placeStaff() {
 }
 
 qreal CartLineFace::amountWidth() const {
-  if (staffPrice_) return std::min(kAmountMax, qreal(staffPrice_->sizeHint().width()));
+  if (staffPrice_) return std::min(kStaffPriceMax, qreal(staffPrice_->sizeHint().width()));
   const MoneyLayout money(MoneyLook{.amount = look_.amount, .currency = look_.currency, .style = &KavroType::money(), .color = {}},
                           KavroFormat::localeOf(this));
   qreal width = money.naturalSize().width();

@@ -104,8 +104,7 @@ QVBoxLayout* stack(QWidget* host) {
 // ---- rules -------------------------------------------------------------------------------------------
 
 OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const TicketsState& tickets, const FloorState& floor,
-                           const CartState& cart,
-                           bool wide, bool dineIn) {
+                           const CartState& cart, [[maybe_unused]] bool wide, bool dineIn) {
   const std::optional<TicketView> ticket = cartTicket(tickets, cart);
   const std::optional<QString> label = cartTableLabel(floor, cart);
   const qsizetype round = ticket ? cart::groupRounds(ticket->lines()).size() + 1 : 1;
@@ -123,7 +122,7 @@ OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const Tic
       const std::optional<QString> name = cart.name();
       return {std::nullopt, name ? newBill + QStringLiteral(" · ") + *name : newBill};
     }
-    if (wide) return {std::nullopt, QString()};
+    // Wide or not, the header says what the sale is: a blank band tells a person nothing.
     return {std::nullopt, trKey(core, dineIn ? QStringLiteral("charge.dine_in") : QStringLiteral("sell.takeaway"))};
   }
   return {roundText, ticket->guestName().value_or(ticket->ref().value_or(QString()))};

@@ -45,9 +45,9 @@ QList<TicketView> IncomingState::settleableTickets() const {
   return out;
 }
 
-std::optional<QList<qint64>> IncomingState::prepChoices() const {
+std::optional<QList<qint64>> IncomingState::prepChoices(const DeliveryOrderView& order) const {
   if (!deliverySettings) return std::nullopt;
-  return delivery::prepChoices(*deliverySettings);
+  return delivery::prepChoices(order, *deliverySettings);
 }
 
 int IncomingState::billsReadyCount() const {
@@ -295,7 +295,7 @@ QCoro::Task<> IncomingNotifier::stepOrAccept(DeliveryOrderView order, QString ta
   }
   const std::optional<DeliverySettingsView> settings = state().deliverySettings;
   if (accepting && readyIn && settings) {
-    if (const std::optional<quint32> extra = delivery::prepAddMinutes(*readyIn, *settings)) {
+    if (const std::optional<quint32> extra = delivery::prepAddMinutes(*readyIn, order, *settings)) {
       try {
         updated = co_await core->deliverySetPrepTime(id, *extra);
       } catch (const KavroError& error) {

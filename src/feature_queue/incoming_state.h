@@ -52,8 +52,8 @@ struct IncomingState {
 
   // "open" and "ready" tickets, ready ones first, then oldest first; ties keep the core's order.
   QList<TicketView> settleableTickets() const;
-  // The preparation times offered on acceptance; none without settings.
-  std::optional<QList<qint64>> prepChoices() const;
+  // The preparation times offered on accepting the order; none without settings.
+  std::optional<QList<qint64>> prepChoices(const DeliveryOrderView& order) const;
   int billsReadyCount() const;
   int onlineNewCount() const;
   int queueBadge() const { return billsReadyCount() + onlineNewCount(); }

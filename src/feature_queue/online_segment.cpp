@@ -198,9 +198,9 @@ void OnlinePaneFooter::setOrder(DeliveryOrderView order) {
 void OnlinePaneFooter::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const QString id = order_.id();
-  const auto [notice, busy, choices] = ref_.select(incomingProvider, [id](const IncomingState& s) {
+  const auto [notice, busy, choices] = ref_.select(incomingProvider, [id, order = order_](const IncomingState& s) {
     const UiText* n = s.noticeFor(id);
-    return std::tuple(n ? std::optional(*n) : std::nullopt, s.busyOrderIds.contains(id), s.prepChoices());
+    return std::tuple(n ? std::optional(*n) : std::nullopt, s.busyOrderIds.contains(id), s.prepChoices(order));
   });
   const QString currency = sessionCurrency(ref_);
   delete body_;
@@ -324,9 +324,7 @@ void OnlineSegment::rebuild() {
     return parts.join(QStringLiteral(" · "));
   };
   channel.flex = 3;
-  // Beside the pane the table may be too narrow for every column: the channel goes first, then the
-  // time, so the customer's name keeps its room.
-  channel.dropPriority = 2;
+  // Never dropped: it is the only place that says when an accepted order is due.
   channel.phoneRole = KavroPhoneRole::meta;
   KavroColumn<DeliveryOrderView> status;
   status.label = trKey(*core, QStringLiteral("queue.col_status"));
@@ -339,7 +337,6 @@ void OnlineSegment::rebuild() {
   time.label = trKey(*core, QStringLiteral("queue.col_time"));
   time.textOf = [core](const DeliveryOrderView& o) { return clockLabel(*core, o.placedAt()); };
   time.width = 72;
-  time.dropPriority = 1;
   time.numeric = true;
   time.phoneRole = KavroPhoneRole::meta;
   KavroColumn<DeliveryOrderView> total;
@@ -351,7 +348,15 @@ void OnlineSegment::rebuild() {
   total.phoneRole = KavroPhoneRole::value;
   KavroColumn<DeliveryOrderView> action;
   action.builder = [this](QWidget* parent, const DeliveryOrderView& o) { return primaryFor(parent, o); };
-  action.width = 136;
+  // As wide as the longest of the rows' actions ("Out for delivery"), so no button is cut.
+  qreal actionWidth = 136;
+  for (const DeliveryOrderView& o : rows) {
+    const KavroButton probe(onlinePrimaryLabel(*core, o), {},
+                            o.status() == kReceived ? KavroButtonVariant::primary : KavroButtonVariant::secondary,
+                            KavroButtonSize::compact);
+    actionWidth = std::max<qreal>(actionWidth, probe.sizeHint().width());
+  }
+  action.width = actionWidth;
   action.align = KavroColumnAlign::end;
   action.phoneRole = KavroPhoneRole::hidden;
   f.columns = {customer, channel, status, time, total};
@@ -458,7 +463,7 @@ void OnlineSegment::primary(const DeliveryOrderView& order, std::optional<qint64
   if (order.status() == DeliveryStatus::received) {
     std::optional<qint64> minutes = readyIn;
     if (!minutes) {
-      const std::optional<QList<qint64>> choices = queue.state().prepChoices();
+      const std::optional<QList<qint64>> choices = queue.state().prepChoices(order);
       if (choices && !choices->isEmpty()) minutes = choices->first();
     }
     launch(queue.acceptDelivery(order, minutes), "accept an online order");

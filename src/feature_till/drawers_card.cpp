@@ -6,6 +6,7 @@
 
 #include "app_core/core_access.h"
 #include "app_core/printer_service.h"
+#include "app_core/app_toast.h"
 #include "app_core/receipt_printing.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -247,8 +248,12 @@ QCoro::Task<std::optional<PrintResult>> DrawersCard::printNow(QString tillId) {
   if (!report) co_return std::nullopt;
   // The report alone, without its orders, within the print bound.
   TillReportPrint job{*report, false, std::nullopt, tillId, std::nullopt};
+  AppToastNotifier& toasts = ref_.notifier(appToastProvider);
+  const AliveToken toastsAlive = toasts.alive();
   QCoro::Task<PrintResult> printing = printTillReport(core, printer, std::move(job));
-  co_return co_await std::move(printing);
+  const PrintResult result = co_await std::move(printing);
+  if (toastsAlive) toastPrintOutcome(toasts, *core, result);
+  co_return result;
 }
 
 }  // namespace kavro

@@ -134,6 +134,11 @@ void OpeningForm::rebuild() {
   const bool reasonNeeded = state.reasonNeeded();
   reasonField_->setHint(tr("till.opening_reason_label"));
   reasonField_->setAccessibleName(tr("till.opening_reason_label"));
+  // With a suggestion the field may come and go as the amount is typed: its room stays, so "Open till"
+  // does not move under a finger on its way to it.
+  QSizePolicy policy = reasonField_->sizePolicy();
+  policy.setRetainSizeWhenHidden(state.suggestedMinor >= 1);
+  reasonField_->setSizePolicy(policy);
   reasonField_->setVisible(reasonNeeded);
   hint_->setText(reasonNeeded ? tr("till.opening_reason_hint") : tr("till.opening_hint"));
   if (state.error) error_->setText(state.error->of(*core));

@@ -74,6 +74,15 @@ QString nameWithSize(const QString& name, const std::optional<QString>& size) {
   return name + QStringLiteral(" (") + *size + QLatin1Char(')');
 }
 
+PartSurcharge partSurcharge(const ReceiptPartView& part) {
+  const qint64 q = std::max<qint64>(1, part.qty());
+  const qint64 mods = pricedTotal(part.modifiers(), part.extras());
+  const qint64 own = part.extraMinor() - mods;
+  // One part priced modifiers add up against: otherwise the surcharge stands whole and they go unpriced.
+  if (q == 1 && mods >= 1 && own >= 0) return {own, true};
+  return {part.extraMinor(), false};
+}
+
 QList<ReceiptRow> lineRows(const ReceiptLineView& line, const QString& noteLabel, const MoneyText& money) {
   QList<ReceiptRow> rows;
   if (line.kind() == ItemKind::combo) {
@@ -81,12 +90,13 @@ QList<ReceiptRow> lineRows(const ReceiptLineView& line, const QString& noteLabel
     rows.append(ReceiptRow{QString::number(line.qty()) + QStringLiteral("× ") + line.name(),
                            money(line.qty() * line.comboUnitMinor()), true, false, key});
     for (const ReceiptPartView& part : line.parts()) {
+      const PartSurcharge surcharge = partSurcharge(part);
       rows.append(ReceiptRow{QStringLiteral("  ") + QString::number(part.qty()) + QStringLiteral("× ") +
                                  nameWithSize(part.name(), part.sizeName()),
-                             part.extraMinor() >= 1 ? QStringLiteral("+") + money(part.extraMinor()) : QString(), false,
+                             surcharge.ownMinor >= 1 ? QStringLiteral("+") + money(surcharge.ownMinor) : QString(), false,
                              false, QString()});
-      modifierRows(rows, part.modifiers(), QStringLiteral("    + "), true, money);
-      modifierRows(rows, part.extras(), QStringLiteral("    + "), true, money);
+      modifierRows(rows, part.modifiers(), QStringLiteral("    + "), surcharge.modifiersPriced, money);
+      modifierRows(rows, part.extras(), QStringLiteral("    + "), surcharge.modifiersPriced, money);
       noteRow(rows, part.note(), QStringLiteral("    "), noteLabel);
     }
     noteRow(rows, line.note(), QStringLiteral("  "), noteLabel);
@@ -141,7 +151,10 @@ QList<ReceiptRow> moneyRows(const ReceiptView& r, const TextOf& tr, const MoneyT
     row(tr(QStringLiteral("receipt.service_waived")), kMinus + money(r.serviceWaivedMinor()), false, true);
     if (r.serviceWaivedNote()) row(*r.serviceWaivedNote(), QString());
   }
-  if (r.tipMinor() > 0) row(tr(QStringLiteral("order.tip")), money(r.tipMinor()));
+  if (r.tipMinor() > 0) {
+    row(tr(QStringLiteral("order.tip")), money(r.tipMinor()));
+    row(tr(QStringLiteral("receipt.charged")).toUpper(), money(r.totalMinor() + r.tipMinor()), true);
+  }
   if (!r.payments().isEmpty()) {
     for (const ReceiptPaymentView& p : r.payments()) row(p.label(), money(p.amountMinor()));
     if (r.cashTenderedMinor() > 0 && r.changeMinor() > 0) {
@@ -153,6 +166,11 @@ QList<ReceiptRow> moneyRows(const ReceiptView& r, const TextOf& tr, const MoneyT
     row(tr(QStringLiteral("order.change")), money(r.changeMinor()));
   }
   return rows;
+}
+
+QString saleMethodLabel(const ReceiptView& r, const TextOf& tr) {
+  if (r.payments().size() >= 2) return tr(QStringLiteral("order.paid_split"));
+  return r.methodLabel();
 }
 
 std::optional<qint64> percentBps(const QString& typed) {

@@ -52,6 +52,14 @@ QString nameWithSize(const QString& name, const std::optional<QString>& size);
 // quantity times the unit price when its total divides evenly and its modifiers cost something,
 // else one row; a combo with its parts; then the staff comp and the note. `noteLabel` is the
 // translated "receipt.notes".
+// A combo part's surcharge holds its priced modifiers: what its own row shows, and whether the modifiers
+// show their prices beside it (each amount on the paper counted once).
+struct PartSurcharge {
+  qint64 ownMinor = 0;
+  bool modifiersPriced = false;
+};
+PartSurcharge partSurcharge(const ReceiptPartView& part);
+
 QList<ReceiptRow> lineRows(const ReceiptLineView& line, const QString& noteLabel, const MoneyText& money);
 
 // "VAT (15%)": the translated "receipt.vat" with the rate as a percent.
@@ -62,6 +70,10 @@ QString vatLabel(const TextOf& tr, double rate);
 // then the payments: one row per payment of a split sale (cash and change after them only when both
 // are above 0), or cash and change for a cash sale.
 QList<ReceiptRow> moneyRows(const ReceiptView& receipt, const TextOf& tr, const MoneyText& money);
+
+// How a sale names its method: one paid by more than one method is named split, whatever method the
+// core keeps for it (its receipt lists every leg).
+QString saleMethodLabel(const ReceiptView& receipt, const TextOf& tr);
 
 // --- discounts -------------------------------------------------------------------------------------
 

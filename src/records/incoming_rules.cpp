@@ -159,13 +159,20 @@ QString nextAcceptingMode(const QString& mode) {
   return wireText(AcceptingMode::auto_);
 }
 
-QList<qint64> prepChoices(const DeliverySettingsView& settings) {
-  const qint64 base = settings.outsidePrepMinutes();
+qint64 prepBase(const DeliveryOrderView& order, const DeliverySettingsView& settings) {
+  // The core promised the order its own channel's time on arrival; what is added counts from there.
+  if (order.prepMinutes() > 0) return order.prepMinutes();
+  return order.channel() == QLatin1String("in_mall") ? settings.inMallPrepMinutes() : settings.outsidePrepMinutes();
+}
+
+QList<qint64> prepChoices(const DeliveryOrderView& order, const DeliverySettingsView& settings) {
+  const qint64 base = prepBase(order, settings);
   return {base, base + 10, base + 25, base + 40};
 }
 
-std::optional<quint32> prepAddMinutes(qint64 chosenMinutes, const DeliverySettingsView& settings) {
-  const qint64 extra = chosenMinutes - settings.outsidePrepMinutes();
+std::optional<quint32> prepAddMinutes(qint64 chosenMinutes, const DeliveryOrderView& order,
+                                      const DeliverySettingsView& settings) {
+  const qint64 extra = chosenMinutes - prepBase(order, settings);
   if (extra <= 0) return std::nullopt;
   return static_cast<quint32>(extra);
 }

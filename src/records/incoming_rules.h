@@ -63,10 +63,14 @@ QString chargeTitle(const DeliveryOrderView& order);
 // The accepting mode a tap on a channel's chip asks for: auto, open, closed, and auto again.
 QString nextAcceptingMode(const QString& mode);
 
-// The preparation times offered on acceptance, the default first.
-QList<qint64> prepChoices(const DeliverySettingsView& settings);
-// What acceptance sends after the status: the minutes chosen above the default, none for the default
-// (or anything below it).
-std::optional<quint32> prepAddMinutes(qint64 chosenMinutes, const DeliverySettingsView& settings);
+// The order's own preparation time: what the core counts its ready time from on acceptance (an in-mall
+// order's is shorter than an outside one's).
+qint64 prepBase(const DeliveryOrderView& order, const DeliverySettingsView& settings);
+// The preparation times offered on accepting the order, its own time first.
+QList<qint64> prepChoices(const DeliveryOrderView& order, const DeliverySettingsView& settings);
+// What acceptance sends after the status: the minutes chosen above the order's own time, none for that
+// time (or anything below it).
+std::optional<quint32> prepAddMinutes(qint64 chosenMinutes, const DeliveryOrderView& order,
+                                      const DeliverySettingsView& settings);
 
 }  // namespace kavro::delivery

@@ -1,6 +1,7 @@
 // The layer that draws the application toast over a page.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include "app/app_toast_layer.h"
@@ -79,6 +80,51 @@ TEST_F(ToastLayerTest, TheAlertComesBackOnScreenWhenThePassingToastRunsOutAndIts
   clock.flush();
   EXPECT_EQ(viewed, 1);
   EXPECT_FALSE(shown());
+}
+
+// The alert waits for an answer: it gets a band of its own under the page, lies over nothing of the
+// page (a button at the page's foot, in every size), and keeps one place while it shows, a passing
+// toast coming and going in front of it; answered, the page takes its whole height again.
+TEST_F(ToastLayerTest, TheAlertTakesABandOfItsOwnAndKeepsItsPlace) {
+  for (const QSize size : {QSize(1280, 800), QSize(1180, 820), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width());
+    QWidget window;
+    window.resize(size);
+    provideContainer(&window, container);
+    auto* page = new QWidget;
+    auto* layer = new AppToastLayer(page, &window);
+    layer->setGeometry(window.rect());
+    auto* foot = new QPushButton(QStringLiteral("Charge"), page);
+    window.show();
+    const auto placeFoot = [&] { foot->setGeometry(0, page->height() - 56, page->width(), 56); };
+    placeFoot();
+    int viewed = 0;
+    const int alert =
+        toasts().show(QStringLiteral("New online order — W-1001"), QStringLiteral("bell"), ChipTone::accent,
+                      {.action = [&] { ++viewed; }, .actionLabel = QStringLiteral("View"), .sticky = true});
+    clock.advance(Millis{400});
+    placeFoot();
+    ASSERT_TRUE(layer->isBanded());
+    EXPECT_EQ(page->geometry(), QRect(0, 0, size.width(), size.height() - AppToastLayer::kBandHeight));
+    const QRect pill = layer->host()->geometry();
+    const QRect band(0, size.height() - AppToastLayer::kBandHeight, size.width(), AppToastLayer::kBandHeight);
+    EXPECT_TRUE(band.contains(pill)) << "the pill lies in its band";
+    EXPECT_FALSE(pill.intersects(foot->geometry())) << "and over nothing of the page";
+    // A passing toast in front of it, then the alert again: all in the one place.
+    toasts().show(QStringLiteral("Sent to the kitchen."), QStringLiteral("checkmark.circle"), ChipTone::success);
+    clock.advance(Millis{400});
+    EXPECT_TRUE(layer->isBanded()) << "the alert still waits behind";
+    EXPECT_TRUE(band.contains(layer->host()->geometry()));
+    clock.advance(Millis{3000});
+    ASSERT_EQ(layer->host()->toast()->id, alert);
+    EXPECT_EQ(layer->host()->geometry(), pill);
+    QWidget* view = layer->host()->actionButton();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+    clock.flush();
+    EXPECT_EQ(viewed, 1);
+    EXPECT_FALSE(layer->isBanded());
+    EXPECT_EQ(page->geometry(), layer->rect());
+  }
 }
 
 }  // namespace

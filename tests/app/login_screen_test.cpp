@@ -274,6 +274,20 @@ TEST(LoginScreen, ADemoPinOnThePadReachesTheTellersRoute) {
   EXPECT_EQ(scene.auth().pin, QString());
 }
 
+TEST(LoginScreen, ANewDeviceWelcomesAndOneSignedInOnWelcomesBack) {
+  SignInScene scene;
+  scene.showLogin();
+  const auto title = [&] {
+    return scene.page.findChild<KavroClippedText*>(QStringLiteral("login.title"))->label().text();
+  };
+  EXPECT_EQ(title(), QStringLiteral("Welcome")) << "no one has signed in here yet";
+  scene.tapKeys(QStringLiteral("1111"));
+  test::tap(scene.page.findChild<KavroButton*>(QStringLiteral("login.sign_in")), scene.clock);
+  scene.settle();
+  ASSERT_EQ(scene.route(), AppRoute::openTill);
+  EXPECT_EQ(title(), QStringLiteral("Welcome back")) << "the form the next person meets";
+}
+
 // Where a person's finger goes next: the keys and the sign-in button, in the page's coordinates.
 QList<QPoint> tapTargets(QWidget* page, const QString& entry) {
   QList<QPoint> at;
@@ -470,7 +484,7 @@ TEST(SignInScreens, SignInWrongPinWaitAndTheReauthSheet) {
         SignInScene scene(look, size);
         scene.showLogin();
         scene.tapKeys(QStringLiteral("12"));
-        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("login", device, look)).whole(Sees{{"", "login.welcome_back"}, {"", "login.subtitle"}}, words));
+        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("login", device, look)).whole(Sees{{"", "login.welcome"}, {"", "login.subtitle"}}, words));
         scene.tapKeys(QStringLiteral("00"));
         QTest::keyClick(scene.form(), Qt::Key_Return);
         scene.settle();

@@ -6,6 +6,7 @@
 
 #include "app/boot_rig.h"
 #include "app/ready_scope.h"
+#include "app/login_screen.h"
 #include "app/role_shell.h"
 #include "app_core/appearance_state.h"
 #include "app_core/connectivity_state.h"
@@ -86,7 +87,7 @@ TEST_F(ReadyScopeTest, BindsItsProvidersInOrder) {
   const std::vector<const detail::ProviderBase*> expected{
       &coreProvider,          &themeChoiceProvider,          &motionChoiceProvider,
       &motionChoicePersisterProvider, &sellLayoutProvider, &sellLayoutPersisterProvider,
-      &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
+      &signedInHereProvider,  &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
       &reconfigureSheetProvider, &printerSettingsProvider, &shellHubsProvider, &shellHubFactsProvider, &tablePickerProvider,
       &tableOrderScreenProvider, &shellScreensProvider};
   ASSERT_EQ(overrides.size(), expected.size());

@@ -150,8 +150,11 @@ class ReceiptPrinting : public ::testing::Test {
   T done(QCoro::Task<T>&& task) {
     return done(task);
   }
-  PrintState print(bool paidCash, bool openDrawer) {
-    return done(printReceiptView(core, printer, receipt(paidCash), openDrawer)).state;
+  PrintState print(bool paidCash, bool openDrawer, bool free = false) {
+    ReceiptView r = receipt(paidCash);
+    // A staff drink on the house "paid" in cash: nothing handed over, nothing to give back.
+    if (free) r = r.withTotalMinor(0).withSubtotalMinor(0).withTaxMinor(0).withCashTenderedMinor(0).withChangeMinor(0);
+    return done(printReceiptView(core, printer, r, openDrawer)).state;
   }
 };
 
@@ -171,6 +174,7 @@ struct DrawerCase {
   bool kickRenderFails;
   bool kickSendFails;
   QStringList sent;
+  bool free = false;
 };
 
 class DrawerKick : public ReceiptPrinting, public ::testing::WithParamInterface<DrawerCase> {};
@@ -188,7 +192,7 @@ TEST_P(DrawerKick, OnlyACashSaleAskedForItKicksAndItsFailureIsNotThePrints) {
       return render(b);
     };
   }
-  EXPECT_EQ(print(c.paidCash, c.openDrawer), PrintState::printed);
+  EXPECT_EQ(print(c.paidCash, c.openDrawer, c.free), PrintState::printed);
   EXPECT_EQ(core->sent, c.sent);
 }
 
@@ -202,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrawerCase{"CardSaleAskedForTheDrawerDoesNotKick", false, true, false, false, {kReceiptSent}},
         DrawerCase{"ReprintOfACashSaleDoesNotKick", true, false, false, false, {kReceiptSent}},
         DrawerCase{"KickThatCannotBeRenderedStillPrinted", true, true, true, false, {kReceiptSent}},
-        DrawerCase{"KickThatCannotBeSentStillPrinted", true, true, false, true, {kReceiptSent, kKickSent}}),
+        DrawerCase{"KickThatCannotBeSentStillPrinted", true, true, false, true, {kReceiptSent, kKickSent}},
+        DrawerCase{"CashSaleOfNothingDoesNotKick", true, true, false, false, {kReceiptSent}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptPrinting, RendersWithTheBranchTheSessionsCurrencyAndTheBrand) {

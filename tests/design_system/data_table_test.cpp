@@ -748,8 +748,9 @@ TEST(KavroDataTable, ExpansionFollowsTheKeyAcrossReloads) {
   Shown s(fields);
   s.table->toggle(2);
   s.settle();
-  // The same rows in another order, then without the expanded one, then with it back.
+  // The same rows in another order the person asked for, then without the expanded one, then with it back.
   auto reordered = fields;
+  reordered.query = QStringLiteral("by total");
   reordered.state = KavroTableData<Order>{.rows = {orderAt(2), orderAt(0), orderAt(1)}};
   s.table->setFields(reordered);
   s.settle();
@@ -783,6 +784,7 @@ TEST(KavroDataTable, ANewSetOfRowsReusesTheRowsWhoseKeysLeft) {
   GridRow* kept = s.grid(1);
   const QSet<GridRow*> before{s.grid(0), s.grid(1), s.grid(2)};
   auto next = orderFields(0);
+  next.query = QStringLiteral("o");
   next.state = KavroTableData<Order>{.rows = {orderAt(7), orderAt(1), orderAt(8)}};
   s.table->setFields(next);
   s.settle();
@@ -814,14 +816,15 @@ TEST(KavroDataTable, ARowLeftOutOfAReloadLeavesTheScreen) {
 // first one.
 struct ReloadCase {
   const char* name;
-  QList<int> rows;  // the orders shown after the reload, by number (before: 0, 1)
-  bool tapTaken;    // by the row now under the finger, at once
+  QList<int> rows;  // the orders the owner gives after the reload, by number (before: 0, 1)
+  int under;        // the order shown under the finger then
+  bool tapTaken;    // by that row, at once
   QString query = {};  // what the person asked the rows for afterwards (before: none)
 };
 
 class RowsUnderAFinger : public ::testing::TestWithParam<ReloadCase> {};
 
-TEST_P(RowsUnderAFinger, ATapAtOnceAfterTheRowsMovedIsDroppedAndTheNextOneTaken) {
+TEST_P(RowsUnderAFinger, RowsKeepTheirPlacesAndATapAsOneMovesAnywayIsDropped) {
   QStringList tapped;
   auto fields = orderFields(2);
   fields.onRowTap = [&](const Order& o) { tapped.append(o.id); };
@@ -834,29 +837,30 @@ TEST_P(RowsUnderAFinger, ATapAtOnceAfterTheRowsMovedIsDroppedAndTheNextOneTaken)
   s.table->setFields(next);
   s.clock.advance(Millis{100});
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  const QString first = orderAt(GetParam().rows.first()).id;
+  const QString under = orderAt(GetParam().under).id;
   test::tap(s.grid(0), s.clock);
-  EXPECT_EQ(tapped, GetParam().tapTaken ? QStringList{first} : QStringList{});
+  EXPECT_EQ(tapped, GetParam().tapTaken ? QStringList{under} : QStringList{});
   // The rows have stood still a moment: the same row takes the tap.
   tapped.clear();
   s.clock.advance(tap_guard::kSettle);
   test::tap(s.grid(0), s.clock);
-  EXPECT_EQ(tapped, QStringList{first});
+  EXPECT_EQ(tapped, QStringList{under});
 }
 
 INSTANTIATE_TEST_SUITE_P(Reloads, RowsUnderAFinger,
-                         ::testing::Values(ReloadCase{"Swapped", {1, 0}, false},
-                                           ReloadCase{"OneArrivedAbove", {5, 0, 1}, false},
-                                           ReloadCase{"TheFirstLeft", {1}, false},
-                                           ReloadCase{"OneArrivedBelow", {0, 1, 5}, true},
-                                           ReloadCase{"TheSameRows", {0, 1}, true},
-                                           ReloadCase{"TheSearchLeftOutTheFirst", {1}, true, QStringLiteral("sa")},
-                                           ReloadCase{"TheFilterSwappedThem", {1, 0}, true, QStringLiteral("voided")}),
+                         ::testing::Values(ReloadCase{"SortedAgainByThemselves", {1, 0}, 0, true},
+                                           ReloadCase{"OneArrivedAbove", {5, 0, 1}, 0, true},
+                                           ReloadCase{"TheFirstLeft", {1}, 1, false},
+                                           ReloadCase{"OneArrivedBelow", {0, 1, 5}, 0, true},
+                                           ReloadCase{"TheSameRows", {0, 1}, 0, true},
+                                           ReloadCase{"TheSearchLeftOutTheFirst", {1}, 1, true, QStringLiteral("sa")},
+                                           ReloadCase{"TheFilterSwappedThem", {1, 0}, 1, true, QStringLiteral("voided")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A person works down the rows while they are sorted again by themselves (an order accepted moves
-// down, a new one comes first): the rows stay where they are seen until the table is left alone.
-TEST(KavroDataTable, RowsBeingTappedKeepTheirPlacesUntilLeftAloneThenTakeTheOwnersOrder) {
+// down, a new one comes first): the rows stay where they are seen, however long, until the person
+// asks for other rows or leaves the table and comes back.
+TEST(KavroDataTable, RowsKeepTheirPlacesWhileShownAndTakeTheOwnersOrderWhenThePersonComesBack) {
   QStringList tapped;
   auto fields = orderFields(3);
   fields.onRowTap = [&](const Order& o) { tapped.append(o.id); };
@@ -872,23 +876,26 @@ TEST(KavroDataTable, RowsBeingTappedKeepTheirPlacesUntilLeftAloneThenTakeTheOwne
   changed.total = 1;
   resorted.state = KavroTableData<Order>{.rows = {orderAt(5), orderAt(1), orderAt(2), changed}};
   s.table->setFields(resorted);
-  s.clock.advance(Millis{150});
-  EXPECT_EQ(shown(), QStringList({"o0", "o1", "o2", "o5"})) << "a new row comes after the rows seen";
-  EXPECT_EQ(s.table->rows().first().total, 1) << "the changed row shows its news in place";
-  s.clock.advance(Millis{500});
-  test::tap(s.grid(1), s.clock);
-  EXPECT_EQ(tapped, QStringList({"o0", "o1"})) << "a tap lands on the row seen there";
-  // Each press starts the wait again.
-  s.clock.advance(Millis{900});
-  EXPECT_EQ(shown(), QStringList({"o0", "o1", "o2", "o5"}));
-  s.clock.advance(Millis{100});
+  // Fingers land at these moments after the rows were sorted again: each meets the row seen there.
+  Millis at{0};
+  for (const Millis tap : {Millis{200}, Millis{700}, Millis{1500}, Millis{3000}}) {
+    s.clock.advance(tap - at);
+    at = tap;
+    EXPECT_EQ(shown(), QStringList({"o0", "o1", "o2", "o5"})) << "a new row comes after the rows seen";
+    EXPECT_EQ(s.table->rows().first().total, 1) << "the changed row shows its news in place";
+    tapped.clear();
+    test::tap(s.grid(1), s.clock);
+    at += Millis{50};
+    EXPECT_EQ(tapped, QStringList({"o1"})) << tap.count() << " ms";
+  }
+  s.clock.advance(Millis{60000});
+  s.table->setFields(resorted);
+  EXPECT_EQ(shown(), QStringList({"o0", "o1", "o2", "o5"})) << "nor does a later reload move them";
+  // Away and back: the owner's order.
+  s.table->hide();
+  s.table->show();
   EXPECT_EQ(shown(), QStringList({"o5", "o1", "o2", "o0"}));
-  // The moved rows take no tap at once; once still, they do.
-  test::tap(s.grid(0), s.clock);
-  s.clock.advance(tap_guard::kSettle);
-  test::tap(s.grid(0), s.clock);
-  EXPECT_EQ(tapped, QStringList({"o0", "o1", "o5"}));
-  // The person's own search moves rows at once, however recently they tapped.
+  // The person's own search moves rows at once.
   auto searched = resorted;
   searched.query = QStringLiteral("o");
   searched.state = KavroTableData<Order>{.rows = {changed, orderAt(1)}};

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryRow{"wide_window_caps_the_width", SheetSize::auto_, 0, 1200, 200, 880, 600}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SheetTest, HuggingCardFollowsItsContentAsItGrows) {
+TEST_F(SheetTest, HuggingCardFollowsItsContentAsItGrowsAndDoesNotShrinkWhileOpen) {
   QWidget* body = nullptr;
   auto route = std::make_unique<KavroSheetRoute>(
       [&] {
@@ -185,8 +185,16 @@ TEST_F(SheetTest, HuggingCardFollowsItsContentAsItGrows) {
   // The new line is shown, then the layout asks again, each through a posted event.
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
   settle();
-  EXPECT_EQ(sheet->sheetPage()->card()->height(), before + 300 + body->layout()->spacing());
+  const int grown = before + 300 + body->layout()->spacing();
+  EXPECT_EQ(sheet->sheetPage()->card()->height(), grown);
   EXPECT_EQ(sheet->sheetPage()->card()->geometry().bottom() + 1, kHeight);
+  // The person is at it; its content narrows again (search results going): the card keeps its top
+  // where a finger may be aiming, rather than dropping it away from under it.
+  QTest::mouseClick(sheet->sheetPage()->card(), Qt::LeftButton, {}, QPoint(20, 20));
+  more->hide();
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+  settle();
+  EXPECT_EQ(sheet->sheetPage()->card()->height(), grown);
 }
 
 TEST_F(SheetTest, KeyboardRaisedByARouteAboveDoesNotMoveTheSheet) {

@@ -109,7 +109,11 @@ TEST_P(OrderHeaderFor, TitlesAndRounds) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, OrderHeaderFor,
     ::testing::Values(
-        HeaderRow{"counterWide", false, std::nullopt, std::nullopt, QString(), true, true, {std::nullopt, QString()}},
+        // The tablet's header says what the sale is too: no blank band.
+        HeaderRow{"counterWideDineIn", false, std::nullopt, std::nullopt, QString(), true, true,
+                  {std::nullopt, QStringLiteral("charge.dine_in")}},
+        HeaderRow{"counterWideTakeaway", false, std::nullopt, std::nullopt, QString(), true, false,
+                  {std::nullopt, QStringLiteral("sell.takeaway")}},
         HeaderRow{"counterPhoneTakeaway", false, std::nullopt, std::nullopt, QString(), false, false,
                   {std::nullopt, QStringLiteral("sell.takeaway")}},
         HeaderRow{"counterPhoneDineIn", false, std::nullopt, std::nullopt, QString(), false, true,

@@ -367,7 +367,7 @@ TEST_F(IncomingTest, ListsCountsAndLabels) {
   EXPECT_EQ(state().billsReadyCount(), 2);
   EXPECT_EQ(state().onlineNewCount(), 2);
   EXPECT_EQ(state().queueBadge(), 4);
-  EXPECT_EQ(state().prepChoices(), std::optional(QList<qint64>({15, 25, 40, 55})));
+  EXPECT_EQ(state().prepChoices(orderOf("a", "received")), std::optional(QList<qint64>({15, 25, 40, 55})));
   EXPECT_EQ(state().tableLabels.value(TableId(QStringLiteral("t1"))), "T1");
   EXPECT_TRUE(state().hasFloor);
 }

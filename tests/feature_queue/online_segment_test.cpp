@@ -32,7 +32,8 @@ using test::orderOf;
 
 DeliveryOrderView fullOrder(const QString& id, const QString& status, const QString& fulfilment,
                             const QString& placedAt, std::optional<QString> readyBy = std::nullopt,
-                            std::optional<QString> readyAt = std::nullopt, bool closed = false) {
+                            std::optional<QString> readyAt = std::nullopt, bool closed = false,
+                            std::optional<QString> channel = std::nullopt, qint64 prepMinutes = 15) {
   const QList<TicketLineView> lines{TicketLineView({.id = id + "-1",
                                                     .name = "Flat white",
                                                     .qty = 2,
@@ -63,8 +64,9 @@ DeliveryOrderView fullOrder(const QString& id, const QString& status, const QStr
                             .totalMinor = 5200,
                             .lines = lines,
                             .placedAt = placedAt,
+                            .channel = channel,
                             .readyBy = readyBy,
-                            .prepMinutes = 15,
+                            .prepMinutes = prepMinutes,
                             .readyAt = readyAt,
                             .closed = closed});
 }
@@ -172,6 +174,19 @@ TEST_F(OnlineSegmentTest, TheRowsButtonAcceptsWithTheFirstChoiceAndThePaneChipsS
   tap(segment->pane()->findChild<KavroChip*>("prep.40"));
   tap(button("pane.primary"));
   EXPECT_EQ(core.callsOf("deliverySetPrepTime"), QStringList({"deliverySetPrepTime o2 25"}));
+}
+
+TEST_F(OnlineSegmentTest, AnInMallOrderIsOfferedTimesFromItsOwnAndGetsTheOneChosen) {
+  core.orders = {fullOrder("m1", "received", "delivery", "2026-12-14T11:00:00Z", std::nullopt, std::nullopt, false,
+                           QString("in_mall"), 10)};
+  open();
+  QStringList chips;
+  for (KavroChip* chip : segment->pane()->findChildren<KavroChip*>()) chips << chip->objectName();
+  EXPECT_EQ(chips, QStringList({"prep.10", "prep.20", "prep.35", "prep.50"}));
+  tap(segment->pane()->findChild<KavroChip*>("prep.35"));
+  tap(button("pane.primary"));
+  EXPECT_EQ(core.callsOf("deliverySetPrepTime"), QStringList({"deliverySetPrepTime m1 25"}))
+      << "ten minutes of its own and twenty-five more: the thirty-five the teller chose";
 }
 
 TEST_F(OnlineSegmentTest, ADoubleTapOnThePanesAcceptAcceptsTheOrderShownAndNothingElse) {
@@ -305,12 +320,13 @@ TEST_F(OnlineSegmentTest, OnAPhoneTheRowOffersOnlyItsPrimaryAction) {
   EXPECT_FALSE(button("pane.end")) << "no decline or cancel from the list";
 }
 
-// On a phone each row carries its own action. Accept on the first order would move it down the list;
-// a second tap aimed at the next order's Accept comes some time after.
+// Each row carries its own action (on a phone, and in the grid at 1180). Accept on the first order
+// would move it down the list; a second tap aimed at the next order's Accept comes some time after.
 struct SecondTap {
   const char* name;
   Millis after;
   bool kept;  // the rows still stand as they were when Accept was tapped
+  QSize size = test::kPhone.size;
 };
 
 class OnlinePhoneRows : public OnlineSegmentTest, public ::testing::WithParamInterface<SecondTap> {};
@@ -320,7 +336,7 @@ TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
   core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
                  fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z"),
                  fullOrder("p3", "preparing", "delivery", "2026-12-14T10:00:00Z")};
-  open(test::kPhone.size);
+  open(c.size);
   const auto shownIds = [&] {
     QStringList ids;
     for (const DeliveryOrderView& o : segment->table()->rows()) ids << o.id();
@@ -356,18 +372,22 @@ TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
   const QStringList calls = core.callsOf("deliverySetStatus");
   ASSERT_EQ(calls.size(), 2);
   EXPECT_TRUE(calls[1].startsWith("deliverySetStatus " + now[1] + " ")) << calls[1].toStdString();
-  // Left alone, the list takes its own order.
-  scene.settle(Millis{1500});
+  // However long it is left alone, the list stands; left and come back to, it takes its own order.
+  scene.settle(Millis{5000});
+  EXPECT_EQ(shownIds(), now);
+  segment->table()->hide();
+  segment->table()->show();
+  scene.settle();
   EXPECT_EQ(shownIds(), ownersIds());
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAccept, OnlinePhoneRows,
                          ::testing::Values(SecondTap{"At200ms", Millis{200}, true},
                                            SecondTap{"At700ms", Millis{700}, true},
-                                           // Left alone since Accept, the list took its order at one
-                                           // second; half a second later the finger meets what has
-                                           // been shown there since.
-                                           SecondTap{"At1500ms", Millis{1500}, false}),
+                                           SecondTap{"At1500ms", Millis{1500}, true},
+                                           SecondTap{"At3000ms", Millis{3000}, true},
+                                           SecondTap{"At1500msOn1180", Millis{1500}, true, {1180, 820}},
+                                           SecondTap{"At3000msOn1180", Millis{3000}, true, {1180, 820}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- decline and cancel ----------------------------------------------------------------------------

@@ -3,12 +3,15 @@
 // with a notice elsewhere.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include "app_core/app_state_support.h"
 #include "app_core/core_access.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_queue/incoming_state.h"
+#include "simcore/sim_clock.h"
 #include "simcore/site.h"
 #include "simcore/test_control.h"
 #include "toolkit/async.h"
@@ -82,6 +85,36 @@ TEST_F(QueueSimcore, AStaleStepEndsSilentlyAtItsTargetAndWithANoticeElsewhere) {
   ASSERT_TRUE(state().noticeFor("dlv-1"));
   ASSERT_TRUE(state().noticeFor("dlv-1")->error());
   EXPECT_EQ(state().noticeFor("dlv-1")->error()->asServer()->status, 409);
+}
+
+TEST_F(QueueSimcore, AnAcceptedInMallOrderIsDueWhenTheTellerSaid) {
+  const QDateTime accepted = QDateTime::fromString(QStringLiteral("2026-12-14T10:00:00.000Z"), Qt::ISODateWithMs);
+  simcore::SimClock::useManual(accepted);
+  const auto system = qScopeGuard([] { simcore::SimClock::useSystem(); });
+  simcore::Site::open(sim.dbPath())->store().db().exec(
+      "INSERT INTO online_orders (id, ref, fulfilment, status, channel, customer_name, customer_phone, "
+      "subtotal_minor, tax_minor, total_minor, placed_at, prep_minutes) VALUES ('dlv-2', 'W-2', 'pickup', "
+      "'received', 'in_mall', 'Omar', '0501', 1500, 0, 1500, '2026-12-14T09:58:00.000Z', 10)");
+  launch(queue().loadDeliveryOrders());
+  pump();
+  std::optional<DeliveryOrderView> mall;
+  for (const DeliveryOrderView& o : state().deliveryOrders)
+    if (o.id() == "dlv-2") mall = o;
+  ASSERT_TRUE(mall);
+  const std::optional<QList<qint64>> choices = state().prepChoices(*mall);
+  ASSERT_TRUE(choices);
+  for (const qint64 chosen : {choices->first(), choices->at(2)}) {
+    SCOPED_TRACE(chosen);
+    simcore::Site::open(sim.dbPath())->store().db().exec(
+        "UPDATE online_orders SET status = 'received', ready_by = NULL, prep_minutes = 10 WHERE id = 'dlv-2'");
+    launch(queue().acceptDelivery(*mall, chosen));
+    pump();
+    SQLite::Statement q(simcore::Site::open(sim.dbPath())->store().db(),
+                        "SELECT ready_by FROM online_orders WHERE id = 'dlv-2'");
+    ASSERT_TRUE(q.executeStep());
+    const QDateTime readyBy = QDateTime::fromString(QString::fromStdString(q.getColumn(0).getString()), Qt::ISODateWithMs);
+    EXPECT_EQ(accepted.secsTo(readyBy), 60 * chosen);
+  }
 }
 
 }  // namespace

@@ -265,6 +265,9 @@ QList<Finding> Audit::toastOver(QWidget* window) const {
     auto* toast = dynamic_cast<ToastHost*>(child);
     if (toast == nullptr || !toast->isVisible() || toast->phase() != ToastHost::Phase::showing) continue;
     const QRect pill(toast->mapTo(window, QPoint(0, 0)), toast->size());
+    // The sticky alert stays until answered: a person does not scroll a list to reach the row under it,
+    // so it may lie over no control or row at all, scrolling or not.
+    const bool sticky = toast->shown() && toast->shown()->sticky;
     // What a tap reaches with the pill out of the way (no show or hide, which would place it again).
     const bool wasTransparent = toast->testAttribute(Qt::WA_TransparentForMouseEvents);
     toast->setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -282,7 +285,7 @@ QList<Finding> Audit::toastOver(QWidget* window) const {
           }
         }
         if (control == nullptr) continue;
-        if (ToastHost::cardHolding(control) == nullptr && scrollsFromUnder(control, pill, window)) continue;
+        if (!sticky && ToastHost::cardHolding(control) == nullptr && scrollsFromUnder(control, pill, window)) continue;
         covered[control] |= QRect(at, QSize(1, 1));
       }
     }
@@ -319,7 +322,7 @@ QList<Finding> Audit::toastOver(QWidget* window) const {
     for (auto it = covered.constBegin(); it != covered.constEnd(); ++it) {
       const QString message = toast->shown() ? toast->shown()->message : QString();
       out << Finding{Fault::toastOverControl, widgetName(it.key()), namePath(it.key(), window), message, *it,
-                     QStringLiteral("the toast at [%1,%2 %3x%4]")
+                     QString::fromLatin1(sticky ? "the sticky alert at [%1,%2 %3x%4]" : "the toast at [%1,%2 %3x%4]")
                          .arg(pill.x())
                          .arg(pill.y())
                          .arg(pill.width())

@@ -209,9 +209,9 @@ TEST_F(AuditFixture, FindsAReferenceATimeOrANameCutWhereLabelsMayBe) {
   EXPECT_EQ(cut, texts.mid(1)) << said(findings).toStdString();
 }
 
-// A toast laid by hand over a button at the foot: found and named; over a list that scrolls it is
-// allowed (a person moves the rows away), over the same list on an open card it is not, nor over
-// what the card shows; its bare surface is free.
+// A toast laid by hand over a button at the foot: found and named; over a list that scrolls a passing
+// one is allowed (a person moves the rows away) but the sticky alert is not, and over the same list on
+// an open card no toast is, nor over what the card shows; its bare surface is free.
 TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenItself) {
   auto* send = new KavroButton(QStringLiteral("Send"), [] {}, KavroButtonVariant::primary, KavroButtonSize::regular, &page);
   send->setObjectName(QStringLiteral("send"));
@@ -228,11 +228,10 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   total->setGeometry(0, 10, 400, 40);
   scroll->setWidget(rows);
   auto* toast = new ToastHost(&page);
-  ToastData alert;
-  alert.id = 1;
-  alert.message = QStringLiteral("New online order");
-  alert.sticky = true;
-  toast->setToast(alert);
+  ToastData passing;
+  passing.id = 1;
+  passing.message = QStringLiteral("Saved");
+  toast->setToast(passing);
   page.show();
   clock.advance(Millis{500});
   const audit::Audit audit({}, [](const QWidget*) { return false; });
@@ -260,6 +259,18 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   EXPECT_EQ(overSend.first().widget, QStringLiteral("send"));
   send->setEnabled(false);
   EXPECT_TRUE(lay(230).isEmpty()) << "a disabled control";
+  // The sticky alert waits for an answer: over a row of that list it is found all the same.
+  ToastData alert;
+  alert.id = 2;
+  alert.message = QStringLiteral("New online order");
+  alert.sticky = true;
+  toast->setToast(alert);
+  clock.advance(Millis{500});
+  const QList<audit::Finding> alertOverRow = lay(120);
+  ASSERT_EQ(alertOverRow.size(), 1) << said(alertOverRow).toStdString();
+  EXPECT_EQ(alertOverRow.first().widget, QStringLiteral("coffee-card"));
+  toast->setToast(passing);
+  clock.advance(Millis{500});
   // The same list on an open card: every control counts.
   ToastHost::keepClearOf(scroll, ToastHost::Clear::card);
   const QList<audit::Finding> overRow = lay(110);

@@ -137,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                              .note = QStringLiteral("extra hot")}),
                                             ReceiptPartView({.name = QStringLiteral("Croissant"), .qty = 1})},
                                   .note = QStringLiteral("to go")}),
+                 // The latte's 200 holds its oat milk's 100: each amount once.
                  {row("2× Breakfast", "7000", true, false, "receipt-combo-Breakfast"),
-                  row("  1× Latte (Large)", "+200"), row("    + Oat milk", "+100", false, true),
+                  row("  1× Latte (Large)", "+100"), row("    + Oat milk", "+100", false, true),
                   row("    + No sugar", "", false, true), row("    Note: extra hot", "", false, true),
                   row("  1× Croissant", ""), row("  Note: to go", "", false, true)}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -195,6 +196,22 @@ TEST(ReceiptMoneyRows, DealsPaymentsAndTheWaivedService) {
   // After the payments, cash and change only when both are above 0.
   EXPECT_EQ(labels(moneyRows(sale(500, 100, true, {ReceiptPaymentView("Cash", 400)}), tr, &money)).mid(5),
             (QStringList{"Cash=400", "receipt.cash=500", "order.change=100"}));
+}
+
+TEST(ReceiptMoneyRows, ATipShowsTheAmountCharged) {
+  const auto tr = [](const QString& key) { return key; };
+  const QStringList rows = labels(moneyRows(sale(0, 0, false, {}).withTipMinor(300), tr, &money));
+  const qsizetype tip = rows.indexOf("order.tip=300");
+  ASSERT_GE(tip, 0) << rows.join(' ').toStdString();
+  EXPECT_EQ(rows.value(tip + 1), "RECEIPT.CHARGED=1700");
+  EXPECT_FALSE(labels(moneyRows(sale(0, 0, false, {}), tr, &money)).join(' ').contains("RECEIPT.CHARGED"));
+}
+
+TEST(SaleMethodLabel, ASalePaidMoreThanOneWayIsSplit) {
+  const auto tr = [](const QString& key) { return key; };
+  EXPECT_EQ(saleMethodLabel(sale(0, 0, false, {}), tr), "Cash");
+  EXPECT_EQ(saleMethodLabel(sale(0, 0, true, {ReceiptPaymentView("Cash", 1000), ReceiptPaymentView("Card", 400)}), tr),
+            "order.paid_split");
 }
 
 // --- discounts and decisions -------------------------------------------------------------------------

@@ -157,10 +157,25 @@ TEST(DeliverySettings, AcceptingCycleAndPrepChoices) {
                                        .outsideEnabled = true,
                                        .outsideMode = QStringLiteral("auto"),
                                        .outsidePrepMinutes = 15});
-  const QList<qint64> choices = delivery::prepChoices(settings);
-  EXPECT_EQ(choices, (QList<qint64>{15, 25, 40, 55}));
-  EXPECT_EQ(delivery::prepAddMinutes(choices[0], settings), std::nullopt);
-  EXPECT_EQ(delivery::prepAddMinutes(choices[2], settings), 25u);
+  // The choices count from the order's own time: an in-mall order is promised sooner than an outside one,
+  // and the minutes sent are what the chosen time exceeds it by, so the order is due when the teller said.
+  struct Case {
+    const char* name;
+    std::optional<QString> channel;
+    qint64 orderPrep;  // 0: the core sent none
+    QList<qint64> choices;
+  };
+  for (const Case& c : {Case{"outside", QString("outside"), 15, {15, 25, 40, 55}},
+                        Case{"in mall", QString("in_mall"), 10, {10, 20, 35, 50}},
+                        Case{"in mall, no time of its own", QString("in_mall"), 0, {10, 20, 35, 50}},
+                        Case{"no channel, no time of its own", std::nullopt, 0, {15, 25, 40, 55}}}) {
+    const DeliveryOrderView order({.id = "d-1", .status = "received", .channel = c.channel, .prepMinutes = c.orderPrep});
+    const QList<qint64> choices = delivery::prepChoices(order, settings);
+    EXPECT_EQ(choices, c.choices) << c.name;
+    EXPECT_EQ(delivery::prepAddMinutes(choices[0], order, settings), std::nullopt) << c.name;
+    EXPECT_EQ(delivery::prepAddMinutes(choices[2], order, settings), 25u) << c.name;
+    EXPECT_EQ(delivery::prepAddMinutes(choices[0] - 5, order, settings), std::nullopt) << c.name;
+  }
 }
 
 }  // namespace

@@ -208,12 +208,13 @@ TEST_F(SimcoreHeldOrders, DiscardNeedsAManagerForATeller) {
                              .auxName = QStringLiteral("X")});
   EXPECT_EQ(failure(core->discardDraft(ali, forged)).tag(), KavroError::Tag::forbidden);
 
-  // A wrong PIN, and the PIN of someone without the permission, give no approval.
+  // A wrong PIN, and the PIN of someone who is no manager, give no approval.
   const KavroError wrong = failure(core->approveDraftAct(QStringLiteral("4321"), QStringLiteral("discard"), ali));
   EXPECT_EQ(human(wrong), core->tr(QStringLiteral("err.wrong_pin")));
   const KavroError teller = failure(core->approveDraftAct(QStringLiteral("1111"), QStringLiteral("discard"), ali));
   ASSERT_EQ(teller.tag(), KavroError::Tag::forbidden);
-  EXPECT_EQ(human(teller), core->tr(QStringLiteral("approval.not_permitted")));
+  EXPECT_EQ(human(teller), core->tr(QStringLiteral("approval.not_a_manager")))
+      << "a teller's own PIN is no manager's, and the teller is told so";
   EXPECT_EQ(failure(core->approveDraftAct(QStringLiteral("12"), QStringLiteral("discard"), ali)).tag(),
             KavroError::Tag::validation);
 

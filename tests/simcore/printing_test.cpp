@@ -213,6 +213,76 @@ TEST_F(SimcorePrinting, ItemLinesBreakDownWhenTheirModifiersArePriced) {
   EXPECT_TRUE(unevenLines.contains(QStringLiteral("  + Oat milk")));
 }
 
+// Every amount on the paper counted once, and the paper naming what a person reconciles by: a combo's
+// part surcharge that holds its oat milk, the customer the sale was made for, a sale paid two ways, and
+// a tip on top of the total.
+struct ReceiptCase {
+  const char* name;
+  ReceiptView (*receipt)();
+  QStringList shown;
+  QStringList notShown;  // no line reads so
+};
+
+// Breakfast combo 35.00: a latte +9.00 of which 3.00 is its oat milk, and a plain croissant.
+ReceiptView comboSale() {
+  const ReceiptLineView combo({.name = QStringLiteral("Breakfast"),
+                               .qty = 1,
+                               .lineTotalMinor = 4400,
+                               .kind = QStringLiteral("combo"),
+                               .comboUnitMinor = 3500,
+                               .parts = {ReceiptPartView({.name = QStringLiteral("Latte"),
+                                                          .qty = 1,
+                                                          .extraMinor = 900,
+                                                          .modifiers = {ReceiptModifierView(QStringLiteral("Oat milk"), 300)}}),
+                                         ReceiptPartView({.name = QStringLiteral("Croissant"), .qty = 1})}});
+  return cardSale().withLines({combo}).withSubtotalMinor(4400).withTotalMinor(4400);
+}
+
+class ReceiptAddsUp : public SimcorePrinting, public ::testing::WithParamInterface<ReceiptCase> {};
+
+TEST_P(ReceiptAddsUp, ReadsAsTheSaleWasMade) {
+  const QStringList lines = texts(printed(GetParam().receipt()));
+  const std::string all = lines.join('\n').toStdString();
+  for (const QString& line : GetParam().shown) EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << all;
+  for (const QString& line : GetParam().notShown) EXPECT_FALSE(lines.contains(line)) << line.toStdString() << "\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receipts, ReceiptAddsUp,
+    ::testing::Values(
+        // 35 + 6 + 3 = 44, the total.
+        ReceiptCase{"ComboPartWithPricedOatMilk", &comboSale,
+                  {row("1x Breakfast", "35.00"), row("  1x Latte", "+6.00"), row("    + Oat milk", "+3.00"),
+                   QStringLiteral("  1x Croissant"), row("TOTAL", "SAR 44.00")},
+                  {row("  1x Latte", "+9.00")}},
+        ReceiptCase{"ComboPartOfTwoKeepsItsSurchargeWhole",
+                  [] {
+                    ReceiptView r = comboSale();
+                    ReceiptLineView line = r.lines().first();
+                    ReceiptPartView latte = line.parts().first().withQty(2).withExtraMinor(1800);
+                    return r.withLines({line.withParts({latte})});
+                  },
+                  {row("  2x Latte", "+18.00"), QStringLiteral("    + Oat milk")},
+                  {row("    + Oat milk", "+3.00")}},
+        ReceiptCase{"CustomerAttached",
+                  [] { return cardSale().withCustomerName(QStringLiteral("Faisal Qadri")); },
+                  {QStringLiteral("Customer: Faisal Qadri")},
+                  {}},
+        ReceiptCase{"PaidTwoWaysIsSplit",
+                  [] {
+                    return cardSale()
+                        .withMethodLabel(QStringLiteral("Card"))
+                        .withPayments({ReceiptPaymentView(QStringLiteral("Cash"), 1000),
+                                       ReceiptPaymentView(QStringLiteral("Card"), 3300)});
+                  },
+                  {row("Cash", "10.00"), row("Card", "33.00"), QStringLiteral("SPLIT")},
+                  {QStringLiteral("CARD")}},
+        ReceiptCase{"TipOnACard",
+                  [] { return cardSale().withTotalMinor(1400).withSubtotalMinor(1400).withTipMinor(300); },
+                  {row("TOTAL", "SAR 14.00"), row("Tip", "3.00"), row("CHARGED", "SAR 17.00")},
+                  {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PaymentCase {
   const char* name;
   bool paidCash;

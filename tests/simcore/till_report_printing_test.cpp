@@ -17,8 +17,9 @@ namespace {
 using namespace test::printer;
 constexpr qint32 kWidth = 32;
 
-// A day on drawer D1: 100.00 float (90.00 suggested), two cash sales 43.00, a card sale 28.00, a cash
-// refund 5.00, a 15.00 pay-out for milk; counted 122.50 against 123.00 expected, closed at 13:30 UTC.
+// A day on drawer D1: 100.00 float (90.00 suggested), two cash sales 43.00, a card sale 28.00, a card
+// sale of 23.20 voided, a cash refund 5.00, a 15.00 pay-out for milk; counted 122.50 against 123.00
+// expected, closed at 13:30 UTC.
 TillReportView dayReport() {
   return TillReportView(
       {.tellerName = QStringLiteral("Sara Nadim"),
@@ -32,6 +33,7 @@ TillReportView dayReport() {
        .openingReason = QStringLiteral("extra change"),
        .countedCashMinor = 12250,
        .paymentsMinor = 7100,
+       .voidedMinor = 2320,
        .refundsMinor = 500,
        .refundsCashMinor = 500,
        .refundCount = 1,

@@ -8,6 +8,7 @@
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "toolkit/bidi_text.h"
 #include "toolkit/characters.h"
 
 namespace kavro {
@@ -91,7 +92,8 @@ void ChromeNotifier::markIncomingSeen() {
 }
 
 QString alertMessage(const QString& title, const QString& body) {
-  return body.isEmpty() ? title : title + QStringLiteral(" — ") + body;
+  // The body is the sender's (a reference and a name): isolated, it keeps its order in Arabic.
+  return body.isEmpty() ? title : title + QStringLiteral(" — ") + bidi::isolate(body);
 }
 
 QString personInitial(const QString& name) {

@@ -32,8 +32,6 @@ struct PluralText {
   // "key.one", "key.two", "key.few" where they have a text of their own, read through `tr`.
   static PluralText read(const QString& locale, const std::function<QString(const QString& key)>& tr,
                          const QString& key);
-  // The same through the bridge, in its language (defined with the bridge's texts).
-  static PluralText read(KavroBridge& bridge, const QString& key);
   // The form for `count` with "{count}" replaced by the number in left-to-right isolate marks, so
   // it reads the same way round in Arabic. A form without "{count}" holds the number in its word
   // ("two seats" is one word in Arabic).

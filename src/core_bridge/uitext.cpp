@@ -12,14 +12,14 @@ QString trKey(KavroBridge& bridge, const QString& key) {
   return bridge.tr(key);
 }
 
-PluralText PluralText::read(KavroBridge& bridge, const QString& key) {
+PluralText readPlural(KavroBridge& bridge, const QString& key) {
   // Without a language (a core that cannot say), English rules: the other form stays the key's own.
   const QString locale = readOr(QString(), [&] { return bridge.locale(); }, "plural locale");
-  return read(locale, [&](const QString& k) { return bridge.tr(k); }, key);
+  return PluralText::read(locale, [&](const QString& k) { return bridge.tr(k); }, key);
 }
 
 QString trCount(KavroBridge& bridge, const QString& key, qint64 count) {
-  return PluralText::read(bridge, key).counted(count);
+  return readPlural(bridge, key).counted(count);
 }
 
 UiText UiText::fromKey(QString key) {

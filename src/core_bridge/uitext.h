@@ -23,6 +23,8 @@ QString trKey(KavroBridge& bridge, const QString& key);
 // A text that holds a count: the key's form for `count` in the current language ("key.one",
 // "key.two", "key.few"; the key's own text is the other form), with "{count}" replaced by the number
 // in left-to-right isolate marks, so it reads the same way round in Arabic.
+// A counted text's forms read through the bridge, in its language.
+PluralText readPlural(KavroBridge& bridge, const QString& key);
 QString trCount(KavroBridge& bridge, const QString& key, qint64 count);
 
 class UiText {

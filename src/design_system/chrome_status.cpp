@@ -118,8 +118,8 @@ void KavroOutboxPill::refresh() {
   sync_->setVisible(glyphLeads);
   sync_->setBackdrop(fill());
   setOnTap(onTap_);
-  // The count is part of the spoken label even when it is 0.
-  markAccessibleButton(this, QString::number(count_) + QLatin1Char(' ') + label_.text(), bool(onTap_));
+  // The count is part of the spoken label even when it is 0; "label, count" needs no counted form.
+  markAccessibleButton(this, label_.text() + QStringLiteral(", ") + QString::number(count_), bool(onTap_));
   setFixedWidth(int(std::ceil(pieces().width())));
   updateGeometry();
   resizeEvent(nullptr);

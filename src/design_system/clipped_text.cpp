@@ -319,6 +319,10 @@ void ClippedLabel::refresh() {
   }
 }
 
+QString KavroClippedText::shownText() const {
+  return label_.text();
+}
+
 KavroClippedText::KavroClippedText(const QString& text, const KavroTextStyle& style, QWidget* parent)
     : QWidget(parent), label_(this) {
   installTextAccess();

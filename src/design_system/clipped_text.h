@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "design_system/text_access.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/alive.h"
@@ -170,8 +171,9 @@ class ClippedLabel {
 };
 
 // A label widget: one ClippedLabel filling the widget.
-class KavroClippedText : public QWidget, public FirstBaseline {
+class KavroClippedText : public QWidget, public FirstBaseline, public ShownText {
  public:
+  QString shownText() const override;
   explicit KavroClippedText(const QString& text = {}, const KavroTextStyle& style = KavroType::body(),
                             QWidget* parent = nullptr);
   ClippedLabel& label() { return label_; }

@@ -145,6 +145,10 @@ void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& colo
   }
 }
 
+QString MoneyText::shownText() const {
+  return text();
+}
+
 MoneyText::MoneyText(const MoneyLook& look, QWidget* parent) : QWidget(parent), look_(look) {
   installTextAccess();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -261,6 +265,10 @@ void MoneyTransition::paint(QPainter& painter, const QRectF& box, const QColor& 
   };
   side(MoneyLayout(*outgoing_, language), 1.0 - t);
   side(current, t);
+}
+
+QString AnimatedMoneyText::shownText() const {
+  return MoneyLayout(look(), KavroFormat::localeOf(this)).text();
 }
 
 AnimatedMoneyText::AnimatedMoneyText(const MoneyLook& look, QWidget* parent)

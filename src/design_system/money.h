@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "design_system/text_access.h"
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/first_baseline.h"
 
@@ -58,8 +59,9 @@ class MoneyLayout {
   bool rtl_;
 };
 
-class MoneyText : public QWidget, public FirstBaseline {
+class MoneyText : public QWidget, public FirstBaseline, public ShownText {
  public:
+  QString shownText() const override;
   explicit MoneyText(const MoneyLook& look = {}, QWidget* parent = nullptr);
 
   void setLook(const MoneyLook& look);
@@ -106,8 +108,9 @@ class MoneyTransition : public QObject {
   AnimationController* fade_;
 };
 
-class AnimatedMoneyText : public QWidget {
+class AnimatedMoneyText : public QWidget, public ShownText {
  public:
+  QString shownText() const override;
   explicit AnimatedMoneyText(const MoneyLook& look = {}, QWidget* parent = nullptr);
 
   // Never signed: `signedAmount` is ignored.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -111,6 +112,16 @@ QSize KavroContentFrame::sizeHint() const {
 QSize KavroContentFrame::minimumSizeHint() const {
   const qreal side = gutters_ ? gutter(layoutOf(this)) : 0;
   return child_->minimumSizeHint() + QSize(qRound(2 * side), 0);
+}
+
+bool KavroContentFrame::hasHeightForWidth() const {
+  return child_->hasHeightForWidth();
+}
+
+int KavroContentFrame::heightForWidth(int width) const {
+  const QMarginsF m = contentFrameMargins(width_, gutters_, layoutOf(this), width, layoutDirection());
+  const int inner = std::max(0, int(std::floor(width - m.left() - m.right())));
+  return child_->heightForWidth(inner) + int(std::ceil(m.top() + m.bottom()));
 }
 
 void KavroContentFrame::resizeEvent(QResizeEvent* event) {

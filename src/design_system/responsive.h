@@ -63,6 +63,9 @@ class KavroContentFrame : public QWidget {
   QWidget* child() const { return child_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // A child whose height follows its width (a header whose subtitle wraps) is given that height.
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -3,18 +3,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "design_system/clipped_text.h"
-#include "design_system/format.h"
-#include "design_system/money.h"
 
 namespace kavro {
 namespace {
 
 QString shownText(QWidget* w) {
-  if (auto* label = dynamic_cast<KavroClippedText*>(w)) return label->label().text();
-  if (auto* money = dynamic_cast<MoneyText*>(w)) return money->text();
-  if (auto* money = dynamic_cast<AnimatedMoneyText*>(w)) return MoneyLayout(money->look(), KavroFormat::localeOf(w)).text();
-  return {};
+  const auto* shown = dynamic_cast<const ShownText*>(w);
+  return shown != nullptr ? shown->shownText() : QString();
 }
 
 class TextAccessible : public QAccessibleWidget {
@@ -30,9 +25,7 @@ class TextAccessible : public QAccessibleWidget {
 QAccessibleInterface* factory(const QString&, QObject* object) {
   auto* w = qobject_cast<QWidget*>(object);
   if (w == nullptr) return nullptr;
-  if (dynamic_cast<KavroClippedText*>(w) != nullptr || dynamic_cast<MoneyText*>(w) != nullptr ||
-      dynamic_cast<AnimatedMoneyText*>(w) != nullptr)
-    return new TextAccessible(w);
+  if (dynamic_cast<ShownText*>(w) != nullptr) return new TextAccessible(w);
   return nullptr;
 }
 

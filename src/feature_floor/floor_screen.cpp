@@ -427,7 +427,7 @@ void FloorScreen::rebuildBody(const OrderState& state, const TicketsState& ticke
     in.section = derived.activeInfo;
     in.tables = derived.shown;
     in.tickets = tickets.openTickets;
-    in.seatsWord = PluralText::read(*ref_.read(bridgeProvider), QStringLiteral("tables.seats"));
+    in.seatsWord = readPlural(*ref_.read(bridgeProvider), QStringLiteral("tables.seats"));
     in.words = TableStatusWords::of(*ref_.read(bridgeProvider));
     in.onTap = onTap;
     in.onBlockedTap = onTap;

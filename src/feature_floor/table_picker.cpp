@@ -223,7 +223,7 @@ class TablePickerBody : public QWidget {
       in.tables = tablesIn(layout, shown);
     }
     in.tickets = tickets.openTickets;
-    in.seatsWord = PluralText::read(*core, QStringLiteral("tables.seats"));
+    in.seatsWord = readPlural(*core, QStringLiteral("tables.seats"));
     in.words = TableStatusWords::of(*core);
     in.selectedId = options_.currentTableId;
     const WallTime now = clock().wallNow();

@@ -71,7 +71,7 @@ int activeCount(const QList<MenuItemView>& items, const QString& categoryId) {
 }
 
 QString itemCountLine(KavroBridge& core, int count) {
-  return PluralText::read(core, QStringLiteral("order.items")).counted(count);
+  return readPlural(core, QStringLiteral("order.items")).counted(count);
 }
 
 EmptyStateOptions emptyCatalog(WidgetRef& ref) {

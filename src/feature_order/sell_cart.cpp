@@ -247,6 +247,8 @@ class SellBar::Body : public PaintedControl {
     TextOptions options;
     options.direction = layoutDirection();
     options.alignment = Qt::AlignLeading | Qt::AlignVCenter;
+    // A count in words ("two items" is one word in Arabic, "one item" two) takes a second line before it is cut.
+    options.maxLines = 2;
     painter.save();
     const QRectF textBox = mirrorRect(this, QRectF(40, 0, width() - 52 - moneyW - 8, height()));
     painter.translate(textBox.center());
@@ -331,7 +333,7 @@ void SellBar::rebuild() {
   if (reasonShown) {
     reason_->setText(*cta.reason);
   }
-  body_->set(PluralText::read(*core, QStringLiteral("waiter.items")).counted(cta.count),
+  body_->set(readPlural(*core, QStringLiteral("waiter.items")).counted(cta.count),
              cta.count,
              cta.fire ? cart.totals.subtotalMinor() : cta.amountMinor, order.currency);
   action_->setLabel(cta.label);
@@ -518,7 +520,7 @@ class SellCart::Footer : public QWidget {
       roundTotal_->set(tr("sell.round_total"), s.cart.totals.subtotalMinor(), s.currency);
       if (s.ticket) billSoFar_->set(tr("sell.bill_so_far"), s.billSoFar.value_or(s.ticket->totalMinor()), s.currency);
       fire_->setLabel(s.cta.label + QStringLiteral(" · ") +
-                      PluralText::read(core, QStringLiteral("waiter.items")).counted(s.cta.count));
+                      readPlural(core, QStringLiteral("waiter.items")).counted(s.cta.count));
       fire_->setBusy(s.cart.isBusy);
       fire_->setButtonEnabled(s.cta.enabled);
       fire_->setAction(onCta);

@@ -194,7 +194,11 @@ QWidget* linesCard(const Words& w, const QList<TicketLineView>& lines) {
   auto* card = new KavroCard;
   card->setObjectName(QStringLiteral("details.lines"));
   card->setSpacing(12);
-  card->addChild(text(w.t("order.items").toUpper(), weighted(KavroType::label(), QFont::Bold), &KavroColors::textMuted));
+  // The caption counts what the lines hold ("3 ITEMS"): the key is a counted text.
+  qint64 items = 0;
+  for (const TicketLineView& line : lines) items += line.qty();
+  card->addChild(text(trCount(*w.core, QStringLiteral("order.items"), items).toUpper(), weighted(KavroType::label(), QFont::Bold),
+                      &KavroColors::textMuted));
   if (lines.isEmpty()) {
     KavroRoleText* empty = text(w.t("order.cart_empty"), KavroType::bodySm(), &KavroColors::textMuted);
     empty->setObjectName(QStringLiteral("details.no_lines"));

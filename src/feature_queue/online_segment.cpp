@@ -324,7 +324,9 @@ void OnlineSegment::rebuild() {
     return parts.join(QStringLiteral(" · "));
   };
   channel.flex = 3;
-  // Never dropped: it is the only place that says when an accepted order is due.
+  // Beside the pane the table may be too narrow for every column: the channel goes first, then the
+  // time, so the customer's name keeps its room (the pane beside it shows both).
+  channel.dropPriority = 2;
   channel.phoneRole = KavroPhoneRole::meta;
   KavroColumn<DeliveryOrderView> status;
   status.label = trKey(*core, QStringLiteral("queue.col_status"));
@@ -338,6 +340,7 @@ void OnlineSegment::rebuild() {
   time.textOf = [core](const DeliveryOrderView& o) { return clockLabel(*core, o.placedAt()); };
   time.width = 72;
   time.numeric = true;
+  time.dropPriority = 1;
   time.phoneRole = KavroPhoneRole::meta;
   KavroColumn<DeliveryOrderView> total;
   total.label = trKey(*core, QStringLiteral("order.total"));
@@ -352,7 +355,7 @@ void OnlineSegment::rebuild() {
   qreal actionWidth = 136;
   for (const DeliveryOrderView& o : rows) {
     const KavroButton probe(onlinePrimaryLabel(*core, o), {},
-                            o.status() == kReceived ? KavroButtonVariant::primary : KavroButtonVariant::secondary,
+                            o.status() == DeliveryStatus::received ? KavroButtonVariant::primary : KavroButtonVariant::secondary,
                             KavroButtonSize::compact);
     actionWidth = std::max<qreal>(actionWidth, probe.sizeHint().width());
   }

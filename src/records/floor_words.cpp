@@ -59,13 +59,13 @@ FloorListWords FloorListWords::of(KavroBridge& core) {
   w.reserved = trKey(core, QStringLiteral("tables.reserved"));
   w.needsClearing = trKey(core, QStringLiteral("tables.needs_clearing"));
   w.ready = readyWord(core);
-  w.seats = PluralText::read(core, QStringLiteral("tables.seats"));
-  w.guests = PluralText::read(core, QStringLiteral("tables.guests"));
+  w.seats = readPlural(core, QStringLiteral("tables.seats"));
+  w.guests = readPlural(core, QStringLiteral("tables.guests"));
   return w;
 }
 
 QString guestsText(KavroBridge& core, qint64 count) {
-  return PluralText::read(core, QStringLiteral("tables.guests")).counted(count);
+  return readPlural(core, QStringLiteral("tables.guests")).counted(count);
 }
 
 }  // namespace kavro::floor

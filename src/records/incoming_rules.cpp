@@ -162,7 +162,7 @@ QString nextAcceptingMode(const QString& mode) {
 qint64 prepBase(const DeliveryOrderView& order, const DeliverySettingsView& settings) {
   // The core promised the order its own channel's time on arrival; what is added counts from there.
   if (order.prepMinutes() > 0) return order.prepMinutes();
-  return order.channel() == QLatin1String("in_mall") ? settings.inMallPrepMinutes() : settings.outsidePrepMinutes();
+  return order.channel() == DeliveryMode::inMall ? settings.inMallPrepMinutes() : settings.outsidePrepMinutes();
 }
 
 QList<qint64> prepChoices(const DeliveryOrderView& order, const DeliverySettingsView& settings) {

@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "toolkit/painted_control.h"
+#include "toolkit/tappable.h"
 
 namespace kavro {
 namespace {
@@ -20,13 +20,13 @@ const char* const kExpanded = "kavroExpanded";
 const char* const kAlert = "kavroAlert";
 const char* const kLive = "kavroLive";
 
-PaintedControl* controlOf(QWidget* w) {
-  return dynamic_cast<PaintedControl*>(w);
+Tappable* controlOf(QWidget* w) {
+  return dynamic_cast<Tappable*>(w);
 }
 
 // Whether `w` or something in it is a control a person can use by itself.
 bool actsOnItsOwn(const QWidget* w) {
-  if (auto* control = dynamic_cast<const PaintedControl*>(w); control != nullptr && control->hasTap()) return true;
+  if (auto* control = dynamic_cast<const Tappable*>(w); control != nullptr && control->hasTap()) return true;
   if (w->focusPolicy() & Qt::TabFocus) return true;
   for (QObject* o : w->children()) {
     auto* child = qobject_cast<QWidget*>(o);
@@ -45,14 +45,14 @@ class ControlAccessible : public QAccessibleWidget {
     if (w == nullptr) return false;
     const QVariant marked = w->property(kButton);
     if (marked.isValid()) return marked.toBool();
-    PaintedControl* control = controlOf(w);
+    Tappable* control = controlOf(w);
     return control != nullptr && control->hasTap();
   }
   bool interactive() const {
     QWidget* w = widget();
     if (w == nullptr || !w->isEnabled()) return false;
     if (w->property(kButton).toBool()) return w->property(kInteractive).toBool();
-    PaintedControl* control = controlOf(w);
+    Tappable* control = controlOf(w);
     return control != nullptr && control->hasTap();
   }
   bool checkable() const { return widget() != nullptr && widget()->property(kSelected).isValid(); }
@@ -133,7 +133,7 @@ class ControlAccessible : public QAccessibleWidget {
   void doAction(const QString& name) override {
     if (name == pressAction() || name == toggleAction()) {
       if (!isButton() || !interactive()) return;
-      if (PaintedControl* control = controlOf(widget())) control->activate();
+      if (Tappable* control = controlOf(widget())) control->activate();
       return;
     }
     QAccessibleWidget::doAction(name);

@@ -11,8 +11,8 @@
 #include <limits>
 
 #include "toolkit/failure.h"
-#include "toolkit/navigator.h"
-#include "toolkit/painted_control.h"
+#include "toolkit/modal_scope.h"
+#include "toolkit/tappable.h"
 #include "toolkit/scroll_into_view.h"
 
 namespace kavro {
@@ -30,7 +30,7 @@ void setMarks(bool shown) {
 }
 
 bool isControl(const QWidget* w) {
-  return dynamic_cast<const PaintedControl*>(w) != nullptr;
+  return dynamic_cast<const Tappable*>(w) != nullptr;
 }
 
 bool isTabStop(const QWidget* w) {
@@ -141,11 +141,11 @@ QWidget* KeyboardFocus::scopeOf(QWidget* window) {
   QWidget* scope = window;
   for (;;) {
     QWidget* inner = nullptr;
-    for (Navigator* nav : scope->findChildren<Navigator*>()) {
-      if (!nav->isVisible()) continue;
-      Route* top = nav->top();
-      if (top != nullptr && top->isModal() && top->view() != nullptr && top->view()->isVisible()) {
-        inner = top->view();
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+      const auto* holder = dynamic_cast<const ModalScope*>(w);
+      if (holder == nullptr) continue;
+      if (QWidget* view = holder->openModalView()) {
+        inner = view;
         break;
       }
     }

@@ -207,6 +207,13 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QApplication::focusChanged, this, &Navigator::trapFocus);
 }
 
+QWidget* Navigator::openModalView() const {
+  if (!isVisible()) return nullptr;
+  Route* route = top();
+  if (route == nullptr || !route->isModal() || route->view() == nullptr || !route->view()->isVisible()) return nullptr;
+  return route->view();
+}
+
 Navigator::~Navigator() {
   // Children go after this body: their focus changes must not reach a half-destroyed navigator.
   disconnect(qApp, nullptr, this, nullptr);

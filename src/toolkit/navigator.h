@@ -22,6 +22,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/curves.h"
 #include "toolkit/animation_controller.h"
+#include "toolkit/modal_scope.h"
 
 namespace kavro {
 
@@ -145,12 +146,14 @@ class NavigatorObserver {
   virtual void didReplace(Route* /*newRoute*/, Route* /*oldRoute*/) {}
 };
 
-class Navigator : public QWidget {
+class Navigator : public QWidget, public ModalScope {
   Q_OBJECT
 
  public:
   explicit Navigator(QWidget* parent = nullptr);
   ~Navigator() override;
+
+  QWidget* openModalView() const override;
 
   // The nearest navigator above `widget` (not `widget` itself).
   static Navigator* maybeOf(const QWidget* widget);

@@ -11,12 +11,13 @@
 
 #include "toolkit/pointer.h"
 #include "toolkit/simulation.h"
+#include "toolkit/tappable.h"
 
 namespace kavro {
 
 class AnimationController;
 
-class PaintedControl : public QWidget {
+class PaintedControl : public QWidget, public Tappable {
  public:
   explicit PaintedControl(QWidget* parent = nullptr);
   ~PaintedControl() override;
@@ -24,10 +25,8 @@ class PaintedControl : public QWidget {
   // The action of a tap and of a long press; with neither the control only shows the press.
   void setOnTap(std::function<void()> fn);
   void setOnLongPress(std::function<void()> fn);
-  // Whether a tap acts now. Such a control is a Tab stop, and Return or Space presses it.
-  bool hasTap() const;
-  // Runs the tap's action as a press by keyboard or assistive technology does; false when none acts.
-  bool activate();
+  bool hasTap() const override;
+  bool activate() override;
 
   // The press feel: while a finger is down the control springs to `pressedScale` with `spring`, and
   // back to 1 on release or cancel. Without a spring (the default) a press does not move it. A new

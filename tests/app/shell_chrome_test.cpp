@@ -246,7 +246,7 @@ TEST(ShellChrome, TwoAlertsLeaveTheSecondToastAndViewingItOpensTheQueue) {
   EXPECT_EQ(rig.chimePlayers, 1) << "one player, made on the first chime";
   EXPECT_EQ(rig.chimes, 2);
   ASSERT_TRUE(rig.toast());
-  EXPECT_EQ(rig.toast()->message, QStringLiteral("Bill ready — Table 4"));
+  EXPECT_EQ(rig.toast()->message, QStringLiteral("Bill ready — \u2068Table 4\u2069"));
   EXPECT_EQ(rig.toast()->actionLabel, QStringLiteral("View"));
   EXPECT_TRUE(rig.toast()->sticky);
   ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] { return bus.shown().size() == 2; }));
@@ -432,7 +432,7 @@ TEST(ShellChromeOverSimcore, AnAlertFromTheCoreReachesTheTellersScreenAndTheDesk
   EXPECT_EQ(bus.shown()[0].title, QStringLiteral("New online order"));
   EXPECT_EQ(rig.chimes, 1);
   ASSERT_TRUE(c.read(appToastProvider));
-  EXPECT_EQ(c.read(appToastProvider)->message, QStringLiteral("New online order — D-1042 · 2 items"));
+  EXPECT_EQ(c.read(appToastProvider)->message, QStringLiteral("New online order — \u2068D-1042 · 2 items\u2069"));
   EXPECT_EQ(rig.shell->alertPulse(), 1);
   armer.dispose();
 }

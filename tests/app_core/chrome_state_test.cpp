@@ -53,7 +53,8 @@ TEST(ChromeState, ThePersonsInitialIsTheFirstCharacterUpperCased) {
 
 TEST(ChromeState, AnAlertsMessageIsItsTitleAndItsBodyWhenItHasOne) {
   EXPECT_EQ(alertMessage(QStringLiteral("New order"), QString()), QStringLiteral("New order"));
-  EXPECT_EQ(alertMessage(QStringLiteral("New order"), QStringLiteral("D-1042")), QStringLiteral("New order — D-1042"));
+  EXPECT_EQ(alertMessage(QStringLiteral("New order"), QStringLiteral("D-1042")),
+            QStringLiteral("New order — \u2068D-1042\u2069"));
 }
 
 struct OutboxScope : test::FakeCoreScope {

@@ -317,7 +317,7 @@ TEST_P(OutboxPillLook, LeadsWithItsStatesPieceAndSpeaksTheCountWithTheLabel) {
   QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(pill);
   ASSERT_NE(a11y, nullptr);
   EXPECT_EQ(a11y->role(), QAccessible::Button);
-  EXPECT_EQ(a11y->text(QAccessible::Name), QString::number(c.count) + QStringLiteral(" Label"));
+  EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Label, ") + QString::number(c.count));
   const int withCount = pill->sizeHint().width();
   pill->setStatus(c.state, QStringLiteral("Label"), 0);
   // No number at all for 0: the pill gets narrower by the figures and their gap.

@@ -94,7 +94,7 @@ TEST_F(ShiftFaults, AWrongPinAtTheApprovalIsRefusedAndTheActWaitsForTheRightOne)
   ASSERT_TRUE(tapOn("void.confirm", 60));
   // A PIN no one has, then the teller's own: neither approves, and the sheet stays for another try.
   const std::pair<const char*, const char*> refusals[] = {{"4321", "Wrong PIN."},
-                                                          {"1111", "This manager may not approve this."}};
+                                                          {"1111", "This PIN is not a manager's."}};
   for (const auto& [pin, why] : refusals) {
     ASSERT_TRUE(typeInto("approval.pin", QString::fromLatin1(pin)));
     ASSERT_TRUE(tapOn("approval.approve", 60));

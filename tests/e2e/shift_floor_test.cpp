@@ -383,7 +383,7 @@ TEST_F(ShiftFloor, AnOnlineOrderArrivesIsAcceptedWithAPrepTimeAndWaitsInTheQueue
   ASSERT_TRUE(tapOn("pane.primary", 90));
   settle(60);
   screen("5_accepted");
-  // Beside the pane at this width the time column gives way to the order's reference and the customer's name.
+  // Beside the pane the time column gives way to the order's reference and the customer's name.
   const QString rows = seen(readAloud(shown("online.table")).join(QLatin1Char('\n')));
   EXPECT_TRUE(rows.contains(QStringLiteral("W-1001 · Huda Al-Harbi, Accepted, SAR 43.00 (checked)"))) << rows.toStdString();
 

@@ -80,7 +80,7 @@ class FloorScreens : public test::SimcoreTellerFixture {
     in.section = sectionOf(section);
     in.tables = tablesOf(section);
     in.tickets = tickets;
-    in.seatsWord = PluralText::read(*core, QStringLiteral("tables.seats"));
+    in.seatsWord = readPlural(*core, QStringLiteral("tables.seats"));
     in.words = TableStatusWords::of(*core);
     in.interactive = interactive;
     in.fitLabel = trKey(*core, QStringLiteral("floor.fit_room"));

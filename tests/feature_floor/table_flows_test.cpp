@@ -740,7 +740,8 @@ TEST(FloorScreenFlows, ThePhoneChipsKeepTheirWordsBesideTheTitleOrUnderIt) {
   EXPECT_LE(natural, title->width() + TextPainter::kCutAllowance) << "the title fits whole";
   EXPECT_GT(natural + 1, title->width()) << "and one pixel less would cut it";
   EXPECT_FALSE(besideTitle(kept - 1));
-  EXPECT_EQ(arrivals->accessibleName(), QStringLiteral("tables.arrivals"));
+  EXPECT_TRUE(arrivals->accessibleName().startsWith(QStringLiteral("tables.arrivals")))
+      << "the word is read, with its count";
 }
 
 TEST(FloorScreenFlows, NoPlanAndEmptySectionScreens) {

@@ -187,7 +187,7 @@ TEST_F(SellTileTest, ATapReportsTheCentreAndALongPressIsTheTiles) {
 
 TEST_F(SellTileTest, AssistiveTechnologyHearsNameBadgeAndPrice) {
   SellTile* tile = make(data(QStringLiteral("Breakfast meal"), 2, QStringLiteral("Combo")));
-  EXPECT_EQ(tile->accessibleLabel(), QStringLiteral("Breakfast meal, Combo, SAR 14.00"));
+  EXPECT_EQ(tile->accessibleLabel(), QStringLiteral("Breakfast meal, Combo, SAR 14.00, 2\u00D7"));
   tile->setData(data(QStringLiteral("Latte")));
   EXPECT_EQ(tile->accessibleLabel(), QStringLiteral("Latte, SAR 14.00"));
 }

@@ -88,7 +88,7 @@ class GlyphGallery : public ::testing::TestWithParam<test::Look> {
     canvas = new TableGlyphCanvas(&window);
     canvas->setUnderlay([this](QPainter& p, const QRectF& exposed) { p.fillRect(exposed, KavroColors::of(canvas).canvas); });
     words = TableStatusWords::of(core.bridge());
-    seatsWord = PluralText::read(core.bridge(), QStringLiteral("tables.seats"));
+    seatsWord = readPlural(core.bridge(), QStringLiteral("tables.seats"));
   }
 
   TableGlyphCanvas::Placed place(const Sample& s, QPointF at, qreal scale) {

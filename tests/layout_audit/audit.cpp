@@ -543,7 +543,10 @@ LanguageTexts::LanguageTexts(const QHash<QString, QString>& texts, const QHash<Q
     for (auto m = place.globalMatch(text); m.hasNext();) {
       const auto match = m.next();
       const QString part = text.mid(at, match.capturedStart() - at);
-      pattern += QRegularExpression::escape(part) + QStringLiteral(".+?");
+      // A count is filled with a number ("Office order" is no "{count} order"); any other place with anything.
+      const bool count = match.captured() == QLatin1String("{count}");
+      pattern += QRegularExpression::escape(part) +
+                 (count ? QStringLiteral("[0-9\\x{2066}-\\x{2069},]+") : QStringLiteral(".+?"));
       fixed += part;
       at = match.capturedEnd();
     }

@@ -6,6 +6,7 @@
 #include "app/kavro_app.h"
 #include "app_core/app_toast.h"
 #include "app_core/appearance_state.h"
+#include "app_core/chrome_state.h"
 #include "app_core/language_support.h"
 #include "design_system/chrome.h"
 #include "design_system/chrome_values.h"
@@ -165,7 +166,8 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
   // control, or wait.
   const QHash<QString, QString>& texts = simcore::DemoData::get().texts.value(language_);
   const int alert = c.notifier(appToastProvider)
-                        .show(texts.value(QStringLiteral("delivery.new_order")) + QStringLiteral(" — W-1001 · Huda Al-Harbi"),
+                        .show(alertMessage(texts.value(QStringLiteral("delivery.new_order")),
+                                           QStringLiteral("W-1001 · Huda Al-Harbi")),
                               QStringLiteral("bell"), ChipTone::accent,
                               {.action = [] {}, .actionLabel = texts.value(QStringLiteral("chrome.view")), .sticky = true});
   settle(4);

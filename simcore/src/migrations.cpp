@@ -935,6 +935,12 @@ CREATE INDEX tickets_open ON tickets(opened_at) WHERE closed_at IS NULL;
 CREATE INDEX online_orders_open ON online_orders(placed_at) WHERE closed = 0;
 )sql";
 
+// Online pickups were stored as counter takeaways, and the lists named them so.
+constexpr const char* kOnlineSales = R"sql(
+UPDATE orders SET order_type = 'delivery'
+  WHERE id IN (SELECT order_id FROM online_orders WHERE order_id IS NOT NULL);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -965,6 +971,7 @@ const std::vector<Migration>& migrations() {
       {22, "open bills and online orders by their opening", kOpenLists, nullptr},
       // No schema change.
       {23, "every seeded PIN key under the device's own salt", "", &seed::seededKeysUnderOwnSalt},
+      {24, "online sales named online whatever their fulfilment", kOnlineSales, nullptr},
   };
   return list;
 }

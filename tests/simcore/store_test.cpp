@@ -42,6 +42,14 @@ namespace {
 
 using simcore::Store;
 
+// The first column of each row a query gives, joined as one line to compare.
+std::string rowsOf(Store& store, const char* sql) {
+  SQLite::Statement q(store.db(), sql);
+  QStringList rows;
+  while (q.executeStep()) rows << QString::fromStdString(q.getColumn(0).getString());
+  return rows.join(QStringLiteral(", ")).toStdString();
+}
+
 qint64 count(Store& store, const char* table) {
   return store.db().execAndGet(std::string("SELECT count(*) FROM ") + table).getInt64();
 }
@@ -654,10 +662,8 @@ TEST_F(SimcoreStore, AnOlderBranchsSalesGiveEachItemItsLastSale) {
   }
   const std::unique_ptr<Store> store = Store::open(path());
   EXPECT_EQ(test::lastSalesAgainstHistory(store->db()).join(QLatin1Char('\n')).toStdString(), "");
-  SQLite::Statement kept(store->db(), "SELECT item_id || ' ' || line_id FROM item_last_sold ORDER BY item_id");
-  QStringList rows;
-  while (kept.executeStep()) rows << QString::fromStdString(kept.getColumn(0).getString());
-  EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "it-karak l-3b, it-latte l-1");
+  EXPECT_EQ(rowsOf(*store, "SELECT item_id || ' ' || line_id FROM item_last_sold ORDER BY item_id"),
+            "it-karak l-3b, it-latte l-1");
 }
 
 // Online pickups were once stored as counter takeaways: the upgrade names every online sale online and
@@ -678,10 +684,7 @@ TEST_F(SimcoreStore, AnOlderBranchsOnlinePickupsBecomeOnlineSales) {
         "('dlv-2', 'pickup', 'received', 'Faisal', '+966', 'Cash', 0, 0, 0, '2026-12-14T07:05:00Z', 0, NULL)");
   }
   const std::unique_ptr<Store> store = Store::open(path());
-  SQLite::Statement types(store->db(), "SELECT id || ' ' || order_type FROM orders ORDER BY id");
-  QStringList rows;
-  while (types.executeStep()) rows << QString::fromStdString(types.getColumn(0).getString());
-  EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "o-counter pickup, o-web delivery");
+  EXPECT_EQ(rowsOf(*store, "SELECT id || ' ' || order_type FROM orders ORDER BY id"), "o-counter pickup, o-web delivery");
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),

@@ -15,6 +15,7 @@
 #include "design_system/cards.h"
 #include "design_system/data_table_layout.h"
 #include "design_system/data_table_parts.h"
+#include "design_system/format.h"
 #include "design_system/responsive.h"
 #include "design_system/skeleton.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -430,7 +431,8 @@ void KavroDataTableBase::apply(Spec spec) {
     }
   }
   shownKeys_ = std::move(keys);
-  contents_ = table_detail::contentWidths(spec_.columns, spec_.state == table_detail::StateKind::data ? spec_.rowCount : 0);
+  contents_ = table_detail::contentWidths(spec_.columns, spec_.state == table_detail::StateKind::data ? spec_.rowCount : 0,
+                                          KavroFormat::localeOf(this));
   setSizePolicy(QSizePolicy::Preferred, scrolling ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   relayout(true);
   placeInner();
@@ -443,7 +445,7 @@ void KavroDataTableBase::relayout(bool reload) {
   if (phone) {
     for (int i = 0; i < spec_.columns.size(); ++i) inUse.append(i);
   } else {
-    inUse = fitColumns(spec_.columns, width(), bool(spec_.trailingOf), hasChevronSlot());
+    inUse = fitColumns(spec_.columns, width(), bool(spec_.trailingOf), hasChevronSlot(), contents_);
   }
   const bool layoutChanged = phone != phoneRows_;
   const bool columnsChanged = inUse != inUse_;

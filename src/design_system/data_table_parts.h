@@ -100,6 +100,9 @@ class GridRow : public PaintedControl {
   QWidget* cellView(int slot) const;
   QWidget* trailingView() const { return trailing_; }
   Chevron* chevron() const { return chevron_; }
+  // As tall as its texts need at `width` (a text wider than its slot takes further lines), never less
+  // than a row's 64.
+  int neededHeight(int width) const;
 
  protected:
   void paintContent(QPainter& painter) override;

@@ -302,6 +302,27 @@ TEST_F(ChargeSim, ASplitSaleSharesTheTotalOverTwoMethods) {
   EXPECT_TRUE(result());
 }
 
+// At 1180 the legs that turning Split on brings come into view below the switch, which stays under the
+// finger that turned it: a second tap at 0.2, 0.7, 1.5 or 3 s meets the switch, and the cash leg shows
+// whole.
+TEST_F(ChargeSim, TurningSplitOnAt1180KeepsTheSwitchUnderTheFinger) {
+  open({1180, 820});
+  QWidget* window = sheet()->window();
+  QWidget* on = sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split"));
+  ASSERT_TRUE(on);
+  const QPoint aimed = on->mapTo(window, on->rect().center());
+  QTest::mouseClick(on, Qt::LeftButton, {}, on->rect().center());
+  Millis at{0};
+  for (const Millis moment : {Millis{200}, Millis{700}, Millis{1500}, Millis{3000}}) {
+    for (; at < moment; at += Millis{40}) pump(1);
+    QWidget* hit = window->childAt(aimed);
+    EXPECT_TRUE(hit && (hit == on || on->isAncestorOf(hit))) << moment.count() << " ms";
+  }
+  ASSERT_TRUE(state().splitMode);
+  QWidget* cash = sheet()->splitAllocator()->row(MethodId(QStringLiteral("cash")))->field();
+  EXPECT_EQ(cash->visibleRegion().boundingRect(), cash->rect()) << "the cash leg is not clipped";
+}
+
 // A leg the sheet filled is replaced by what is typed after a tap or a Tab; a leg the person typed
 // takes the caret where it is tapped.
 TEST_F(ChargeSim, TypingIntoAFilledLegReplacesItsAmount) {

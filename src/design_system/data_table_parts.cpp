@@ -551,7 +551,7 @@ void RowEntry::bind(int index, bool animate) {
 
 // A row is as tall as its texts need at the entry's width (a long title takes a second line).
 int RowEntry::rowHeight() const {
-  if (grid_) return width() > 0 ? grid_->neededHeight(width()) : int(kRowHeight);
+  if (grid_) return std::max(held_, width() > 0 ? grid_->neededHeight(width()) : int(kRowHeight));
   if (!phone_) return int(kRowHeight);
   return width() > 0 ? phone_->heightForWidth(width()) : phone_->sizeHint().height();
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -141,6 +142,8 @@ class RowEntry : public Entry {
   QVariant key() const { return key_; }
   int entryHeight() const override;
   int rowHeight() const;
+  // Not shorter than `height` (0: as tall as it needs): a row a person may be aiming at below it stays.
+  void holdHeight(int height) { held_ = height; }
 
   GridRow* gridRow() const { return grid_; }
   KavroListRow* phoneRow() const { return phone_; }
@@ -166,6 +169,7 @@ class RowEntry : public Entry {
   AnimatedHeight* panel_;
   QPointer<QWidget> detail_;
   bool expandable_ = false;
+  int held_ = 0;
 };
 
 // A placeholder row: blocks in the grid's slots, or two lines and a figure on a phone.
@@ -235,6 +239,10 @@ class Rows : public QWidget {
   EntryKind kindAt(int index) const;
 
   std::function<void()> onContentHeight;
+  // While the rows keep their places (the same query, shown), a row keeps the height it was last shown
+  // at, at the same width, when its news needs less: the rows below it stay under the finger. Off
+  // forgets the heights.
+  void keepHeights(bool on);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -252,6 +260,8 @@ class Rows : public QWidget {
   qreal top_ = 0;
   bool all_ = true;
   bool laying_ = false;
+  bool keepHeights_ = false;
+  QHash<QString, std::pair<int, int>> heights_;  // width and height as last shown, by row key
 };
 
 // The internal scroll view: the header pinned above the rows.

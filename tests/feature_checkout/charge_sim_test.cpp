@@ -302,21 +302,29 @@ TEST_F(ChargeSim, ASplitSaleSharesTheTotalOverTwoMethods) {
   EXPECT_TRUE(result());
 }
 
-// At 1180 the legs that turning Split on brings come into view below the switch, which stays under the
-// finger that turned it: a second tap at 0.2, 0.7, 1.5 or 3 s meets the switch, and the cash leg shows
-// whole.
-TEST_F(ChargeSim, TurningSplitOnAt1180KeepsTheSwitchUnderTheFinger) {
+// At 1180 turning Split on takes the method tiles away above the switch; the legs come into view below
+// it and the view does not scroll it away: from 0.2 s on the switch stands still in view, a second tap
+// at 0.7, 1.5 or 3 s meets it where it stood at 0.2 s, and the cash leg shows whole.
+TEST_F(ChargeSim, TurningSplitOnAt1180KeepsTheSwitchInViewAndStill) {
   open({1180, 820});
   QWidget* window = sheet()->window();
-  QWidget* on = sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split"));
+  // The switch's option as shown now (turning it rebuilds it).
+  const auto splitOption = [this] {
+    return sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split"));
+  };
+  QWidget* on = splitOption();
   ASSERT_TRUE(on);
-  const QPoint aimed = on->mapTo(window, on->rect().center());
   QTest::mouseClick(on, Qt::LeftButton, {}, on->rect().center());
+  std::optional<QPoint> aimed;
   Millis at{0};
   for (const Millis moment : {Millis{200}, Millis{700}, Millis{1500}, Millis{3000}}) {
     for (; at < moment; at += Millis{40}) pump(1);
-    QWidget* hit = window->childAt(aimed);
-    EXPECT_TRUE(hit && (hit == on || on->isAncestorOf(hit))) << moment.count() << " ms";
+    QWidget* now = splitOption();
+    ASSERT_TRUE(now);
+    if (!aimed) aimed = now->mapTo(window, now->rect().center());
+    QWidget* hit = window->childAt(*aimed);
+    EXPECT_TRUE(hit && (hit == now || now->isAncestorOf(hit))) << moment.count() << " ms";
+    EXPECT_EQ(now->visibleRegion().boundingRect(), now->rect()) << "the switch whole in view at " << moment.count() << " ms";
   }
   ASSERT_TRUE(state().splitMode);
   QWidget* cash = sheet()->splitAllocator()->row(MethodId(QStringLiteral("cash")))->field();

@@ -360,6 +360,8 @@ TEST(OpenTillScreen, OpenStaysPutAsTheReasonFieldComesAndGoes) {
   TillScene scene(test::kLooks[0], QSize(1180, 820));
   scene.core.suggestions = {5000};
   auto* screen = scene.show(new OpenTillScreen());
+  scene.settle();
+  ASSERT_TRUE(screen->form()->suggestionLine()->isVisible());
   KavroButton* open = screen->form()->openButton();
   QWidget* window = open->window();
   const QPoint aimed = open->mapTo(window, open->rect().center());

@@ -206,6 +206,8 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
   c.notifier(appToastProvider).dismiss(alert);
   settle(2);
   moved << audit.movedUnderTap(app_.get(), places, QStringLiteral("the sticky alert went"));
+  // The next taps are a person's, aimed at the screen at rest.
+  pastHold();
   if (!moved.isEmpty())
     Audit::writeOutlined(app_.get(), Look{screen + QStringLiteral(" moved"), look.size, look.language, look.theme}, moved);
   found << moved;

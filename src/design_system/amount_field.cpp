@@ -66,12 +66,8 @@ KavroAmountField::KavroAmountField(KavroAmountFieldOptions options, QWidget* par
   };
   // Longer whole parts are refused as typed or pasted: they could not be held as hundredths.
   field.accepts = [](const QString& text) { return amountTextFits(text); };
-  auto* currency = static_cast<CurrencyLabel*>(field.leading);
   field_ = new KavroField(controller_, std::move(field), this);
   field_->setSelectsAllOnFocus(true);
-  // Named by the currency it takes rather than its placeholder ("0.00"), until its owner names it
-  // by what it is for.
-  field_->input()->setAccessibleName(currency->text());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(field_);
@@ -87,6 +83,11 @@ QString KavroAmountField::textFor(std::optional<qint64> value) {
 
 QString KavroAmountField::text() const {
   return controller_->text();
+}
+
+void KavroAmountField::setName(const QString& name) {
+  // Set on every rebuild: the same name again is no news to a listener.
+  if (field_->input()->accessibleName() != name) field_->input()->setAccessibleName(name);
 }
 
 void KavroAmountField::setValue(std::optional<qint64> value) {

@@ -38,6 +38,9 @@ class KavroAmountField : public QWidget {
   void setValue(std::optional<qint64> value);
   QString text() const;
   KavroField* field() const { return field_; }
+  // What the amount is for ("Opening cash", "Tip"): the name assistive technology reads. Until it is
+  // given the field is named by nothing but its placeholder, which the layout audit reports.
+  void setName(const QString& name);
 
  private:
   static QString textFor(std::optional<qint64> value);

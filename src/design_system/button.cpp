@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "design_system/control_row.h"
 #include "design_system/spinner.h"
 #include "design_system/theme.h"
@@ -66,8 +68,13 @@ KavroButton::~KavroButton() = default;
 
 QString KavroButton::spokenText() const {
   // What it shows after the label (a count, an amount) is read with it.
-  if (trailing_.isEmpty()) return label_.text();
-  return label_.text().isEmpty() ? trailing_ : label_.text() + QStringLiteral(", ") + trailing_;
+  const QString shown = trailing_.isEmpty() || label_.text().isEmpty()
+                            ? label_.text() + trailing_
+                            : label_.text() + QStringLiteral(", ") + trailing_;
+  // A button that shows a figure alone (a count beside a glyph) is named by what its hint says it is.
+  const bool saysAWord = std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetter(); });
+  if (saysAWord || holdHintText_.isEmpty()) return shown;
+  return shown.isEmpty() ? holdHintText_ : holdHintText_ + QStringLiteral(", ") + shown;
 }
 
 void KavroButton::setLabel(const QString& label) {

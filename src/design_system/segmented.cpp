@@ -126,6 +126,9 @@ KavroSegmentedBase::KavroSegmentedBase(KavroSegmentStyle style, bool iconOnly, Q
 }
 
 void KavroSegmentedBase::setSlots(const QList<Slot>& slots) {
+  // Owners give their items on every rebuild: the same slots again keep their widgets, so nothing is
+  // made anew and a screen reader hears nothing.
+  if (slots == slotData_ && slots_.size() == slots.size()) return;
   qDeleteAll(slots_);
   slots_.clear();
   slotData_ = slots;

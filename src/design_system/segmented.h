@@ -37,6 +37,7 @@ class KavroSegmentedBase : public QWidget {
     QString key;
     QString count;
     std::optional<KavroGlyph> glyph;
+    bool operator==(const Slot&) const = default;
   };
 
   KavroSegmentStyle segmentStyle() const { return style_; }

@@ -526,9 +526,7 @@ void CashSection::update(const CheckoutState& state, const QList<CashQuickTender
   } else {
     field_->setValue(tendered);
   }
-  // Named by what it takes, not by its placeholder (set again only when it changes: each set is heard).
-  const QString cashName = translate(QStringLiteral("order.cash_received"));
-  if (field_->field()->input()->accessibleName() != cashName) field_->field()->input()->setAccessibleName(cashName);
+  field_->setName(translate(QStringLiteral("order.cash_received")));
   if (change_) {
     change_->present(state, translate);
     change_->setVisible(state.tender.showsChange());

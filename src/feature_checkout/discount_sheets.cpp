@@ -250,6 +250,7 @@ void CartDiscountSheet::retext(KavroBridge& core) {
     approvedBy_->setText(trKey(core, QStringLiteral("approval.approved_by")).replace(QStringLiteral("{name}"), *current_.auxText()));
   for (int i = 0; i < kindChips_.size(); ++i) kindChips_[i]->setLabel(trKey(core, QStringLiteral("discount.") + kinds_[i]));
   noneAllowed_->setText(trKey(core, QStringLiteral("discount.none_allowed")));
+  amountField_->setName(trKey(core, QStringLiteral("discount.manual_amount")));
   percentField_->setHint(trKey(core, QStringLiteral("discount.percent_hint")));
   applyButton_->setLabel(trKey(core, QStringLiteral("discount.apply")));
   clearButton_->setLabel(trKey(core, QStringLiteral("order.no_discount")));

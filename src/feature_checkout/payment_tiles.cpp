@@ -248,6 +248,7 @@ SplitLegRow::SplitLegRow(const MethodId& methodId, const QString& currency,
 
 void SplitLegRow::update(const QString& name, qint64 amountMinor, const QString& restLabel, bool restEnabled) {
   name_->setText(name);
+  field_->setName(name);
   field_->setValue(amountMinor);
   rest_->setLabel(restLabel);
   rest_->setButtonEnabled(restEnabled);

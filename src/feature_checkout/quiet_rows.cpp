@@ -302,6 +302,7 @@ class QuietTipBlock : public QWidget {
     } else {
       field_->setValue(s.tipMinor);
     }
+    field_->setName(title);
     const bool several = s.paymentMethods.size() > 1;
     chipsBox_->setVisible(several);
     QStringList ids;

@@ -315,6 +315,7 @@ void RefundSheet::rebuild() {
     it.value()->setEnabled(!busy_);
   }
   amountHeader_->setLabel(tr("history.refund_amount"));
+  amountField_->setName(tr("history.refund_amount"));
   amountField_->setValue(amount_);
   amountField_->setEnabled(!busy_);
   otherShift_->setText(tr("history.refund_other_shift"));

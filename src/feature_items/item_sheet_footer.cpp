@@ -237,7 +237,7 @@ void GrandTotalBlock::paintEvent(QPaintEvent*) {
                      label_, totalLabelStyle(), label);
 }
 
-TotalWithBreakdown::TotalWithBreakdown(QWidget* parent) : QWidget(parent), block_(new GrandTotalBlock(this)) {
+TotalWithBreakdown::TotalWithBreakdown(QWidget* parent) : PaintedControl(parent), block_(new GrandTotalBlock(this)) {
   setObjectName(QStringLiteral("item-total"));
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
@@ -264,17 +264,14 @@ void TotalWithBreakdown::setData(std::optional<LinePreviewView> preview, QString
   if (preview_) markAccessibleButton(this, block_->accessibleName(), true);
   else unmarkAccessibleButton(this);
   setAccessibleName(block_->accessibleName());
-}
-
-void TotalWithBreakdown::mousePressEvent(QMouseEvent* event) {
-  event->setAccepted(preview_.has_value() && event->button() == Qt::LeftButton);
-}
-
-void TotalWithBreakdown::mouseReleaseEvent(QMouseEvent* event) {
-  if (!preview_ || !rect().contains(event->position().toPoint())) return;
-  event->accept();
-  KavroHaptics::selection();
-  popover_->toggle();
+  if (!preview_) {
+    setOnTap(nullptr);
+  } else if (!hasTap()) {
+    setOnTap([this] {
+      KavroHaptics::selection();
+      popover_->toggle();
+    });
+  }
 }
 
 // ---- the summary strip -------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "feature_items/item_config.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/painted_control.h"
+#include "toolkit/painted_control.h"
 
 class QHBoxLayout;
 class QScrollArea;
@@ -83,7 +84,8 @@ class GrandTotalBlock : public QWidget {
 };
 
 // The total, which opens the breakdown above it while a preview exists ("item-total").
-class TotalWithBreakdown : public QWidget {
+// The total; with a preview a button whose tap shows how the price is made.
+class TotalWithBreakdown : public PaintedControl {
  public:
   explicit TotalWithBreakdown(QWidget* parent = nullptr);
   ~TotalWithBreakdown() override;
@@ -93,8 +95,7 @@ class TotalWithBreakdown : public QWidget {
   bool isTappable() const { return preview_.has_value(); }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintContent(QPainter&) override {}
 
  private:
   std::optional<LinePreviewView> preview_;

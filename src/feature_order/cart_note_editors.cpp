@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "order_hub/order_providers.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/painted_control.h"
 
 namespace kavro {
 
@@ -196,13 +196,12 @@ NoteEditor::NoteEditor(const QString& title, const QString& hint, const QString&
 
 // ---- the notes block -------------------------------------------------------------------------------
 
-// One note: its glyph and "title · note", wrapping; a tap opens its editor.
-class CartNotes::Row : public QWidget {
+// One note: its glyph and "title · note", wrapping; a button whose tap opens its editor.
+class CartNotes::Row : public PaintedControl {
  public:
-  Row(KavroGlyph glyph, const char* name, QWidget* parent) : QWidget(parent) {
+  Row(KavroGlyph glyph, const char* name, QWidget* parent) : PaintedControl(parent) {
     setObjectName(QString::fromLatin1(name));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(8);
@@ -219,27 +218,17 @@ class CartNotes::Row : public QWidget {
     text_->setColor(color);
     icon_->setColor(color);
     setAccessibleName(text);
-    onTap_ = std::move(onTap);
+    setOnTap(std::move(onTap));
     setVisible(true);
   }
   QString text() const { return text_->label().text(); }
 
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Space) && onTap_) {
-      onTap_();
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
+  void paintContent(QPainter&) override {}
 
  private:
   KavroGlyphIcon* icon_;
   KavroClippedText* text_;
-  std::function<void()> onTap_;
 };
 
 CartNotes::CartNotes(CartPlace place, int lineCount, QWidget* parent)

@@ -303,7 +303,7 @@ void StaffDrinkTile::rebuild() {
 }
 
 StaffDrinkBadge::StaffDrinkBadge(CartLineView line, CartPlace place, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] {
+    : PaintedControl(parent), ref_(this, [this] {
         if (tag_) tag_->setLabel(trKey(*bridge(ref_), QStringLiteral("staff_pool.badge")));
         if (tag_) setAccessibleName(tag_->shownText());
       }),
@@ -320,12 +320,8 @@ StaffDrinkBadge::StaffDrinkBadge(CartLineView line, CartPlace place, QWidget* pa
   tag_->setMinimumHeight(26);
   row->addWidget(tag_);
   setCursor(Qt::PointingHandCursor);
+  setOnTap([this] { launch(showStaffDrinkSheet(this, line_, place_), "staff drink sheet"); });
   whenPlaced(this, [this] { ref_.rebuildNow(); });
-}
-
-void StaffDrinkBadge::mouseReleaseEvent(QMouseEvent* event) {
-  if (!tag_ || !rect().contains(event->position().toPoint())) return;
-  launch(showStaffDrinkSheet(this, line_, place_), "staff drink sheet");
 }
 
 StaffDrinkPrice::StaffDrinkPrice(CartLineView line, QString currency, QWidget* parent)

@@ -19,6 +19,7 @@
 #include "core_bridge/generated/api/staff_pool.h"
 #include "records/cart_place.h"
 #include "toolkit/alive.h"
+#include "toolkit/painted_control.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "feature_order/staff_drink_controller.h"
 #include "state/provider.h"
@@ -107,12 +108,13 @@ class StaffDrinkTile : public QWidget {
 };
 
 // "staff-badge-" + line key on a marked line; a tap opens the sheet.
-class StaffDrinkBadge : public QWidget {
+// A button named by its tag: a tap, Return or a screen reader's press opens the staff drink sheet.
+class StaffDrinkBadge : public PaintedControl {
  public:
   StaffDrinkBadge(CartLineView line, CartPlace place, QWidget* parent = nullptr);
 
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintContent(QPainter&) override {}
 
  private:
   WidgetRef ref_;

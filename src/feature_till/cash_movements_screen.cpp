@@ -266,6 +266,7 @@ void CashInOutPanel::rebuild() {
                                  .onChanged = [this](qint64 minor) { ref_.notifier(cashMovementsProvider).setAmount(minor); },
                                  .autofocus = true});
   }}));
+  amount->setName(tr("cash.amount_col"));
   // A reset from outside (after a record) shows; the user's own typing is left alone.
   if (state.amountMinor != shownAmount_) {
     amount->setValue(state.amountMinor == 0 ? std::nullopt : std::optional(state.amountMinor));

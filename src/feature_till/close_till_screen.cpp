@@ -363,6 +363,10 @@ void CloseMethodCheckForm::rebuild() {
     }
   }
   fields_->setChildren(children);
+  // Each row's amount is named by its method: several rows each named "Amount" would say nothing.
+  const QString amountName = method_.label() + QStringLiteral(", ") + tr(QStringLiteral("till.reconcile_amount"));
+  for (const QString& key : {till::countedFieldKey(method_), QStringLiteral("declared-") + id.wire()})
+    if (auto* amount = static_cast<KavroAmountField*>(fields_->childFor(key))) amount->setName(amountName);
   if (!blind) {
     auto* choice = static_cast<KavroSegmented<QString>*>(fields_->childFor(QStringLiteral("choice-") + id.wire()));
     choice->setItems({{QStringLiteral("checked"), tr(QStringLiteral("till.reconcile_checked")),
@@ -443,7 +447,7 @@ void CloseCount::rebuild() {
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   header_->setLabel(tr("till.counted_cash"));
 
-  count_->show({QStringLiteral("close-count"), [this, state, currency] {
+  auto* count = static_cast<KavroAmountField*>(count_->show({QStringLiteral("close-count"), [this, state, currency] {
                   return new KavroAmountField({.value = state.countedMinor,
                                                .currency = currency,
                                                .onChangedNullable =
@@ -451,7 +455,8 @@ void CloseCount::rebuild() {
                                                      ref_.notifier(closeTillProvider).setCounted(amount);
                                                    },
                                                .autofocus = true});
-                }});
+                }}));
+  count->setName(tr("till.counted_cash"));
 
   // The core's verdict, asked at each build and only while the expected cash is known.
   std::optional<till::CountStatus> verdict;

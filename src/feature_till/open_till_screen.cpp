@@ -119,13 +119,14 @@ void OpeningForm::rebuild() {
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   header_->setLabel(tr("till.opening_cash"));
   // A new suggestion makes the field anew, prefilled from the state; otherwise it keeps its typing.
-  amount_->show({kAmountKeyPrefix + QString::number(state.suggestedMinor), [this, state, currency] {
+  auto* amount = static_cast<KavroAmountField*>(amount_->show({kAmountKeyPrefix + QString::number(state.suggestedMinor), [this, state, currency] {
                    return new KavroAmountField(
                        {.value = state.openingMinor == 0 ? std::nullopt : std::optional(state.openingMinor),
                         .currency = currency,
                         .onChanged = [this](qint64 amount) { ref_.notifier(openTillProvider).setAmount(amount); },
                         .autofocus = true});
-                 }});
+                 }}));
+  amount->setName(tr("till.opening_cash"));
   suggestion_->setData({.label = tr("till.suggested_from_close"),
                         .amount = state.suggestedMinor,
                         .currency = currency,

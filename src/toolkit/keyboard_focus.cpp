@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -74,6 +75,17 @@ void collect(QWidget* parent, QList<QWidget*>& out) {
     // A container that takes the focus only to hold it (a page) steps aside for the controls in it.
     if (stop && out.size() > before + 1 && !isControl(w)) out.removeAt(before);
   }
+}
+
+// Scrolls `area` up or down by the least that shows all of `widget` with `margin` around it (its top
+// when it is taller than the view).
+void showInside(QAbstractScrollArea& area, const QWidget& widget, int margin) {
+  QScrollBar* bar = area.verticalScrollBar();
+  const int top = widget.mapTo(area.viewport(), QPoint(0, 0)).y() - margin;
+  const int bottom = top + widget.height() + 2 * margin;
+  const int view = area.viewport()->height();
+  if (top < 0) bar->setValue(bar->value() + top);
+  else if (bottom > view) bar->setValue(bar->value() + std::min(top, bottom - view));
 }
 
 QPointF centreIn(const QWidget* w, const QWidget* window) {
@@ -161,7 +173,12 @@ QList<QWidget*> KeyboardFocus::order(QWidget* scope) {
 }
 
 void KeyboardFocus::focus(QWidget* widget, Qt::FocusReason reason) {
-  if (auto* area = qobject_cast<QScrollArea*>(enclosingScrollArea(widget))) area->ensureWidgetVisible(widget, 8, 8);
+  // Into sight in every area it lies in, the nearest first: a grid that builds only the rows in view
+  // then builds the next row, which the next arrow can reach.
+  for (QAbstractScrollArea* area = enclosingScrollArea(widget); area != nullptr; area = enclosingScrollArea(area)) {
+    if (auto* plain = qobject_cast<QScrollArea*>(area)) plain->ensureWidgetVisible(widget, 8, 8);
+    else showInside(*area, *widget, 8);
+  }
   widget->setFocus(reason);
 }
 

@@ -338,6 +338,24 @@ class GoneInterface : public QAccessibleInterface {
   QObject* at_;
 };
 
+// A button that shows a figure alone is named by its hint, then the figure; one that says a word keeps it.
+TEST(ButtonAccessibility, AFigureAloneIsNamedByTheButtonsHint) {
+  ScopedFakeClock clock;
+  QWidget window;
+  struct Case {
+    const char* label;
+    const char* hint;
+    const char* name;
+  };
+  for (const Case& c : {Case{"2", "Parked orders", "Parked orders, 2"}, Case{"Park", "Parked orders", "Park"},
+                        Case{"2", "", "2"}}) {
+    auto* button = new KavroButton(QString(), [] {}, KavroButtonVariant::secondary, KavroButtonSize::compact, &window);
+    button->setHoldHint(QString::fromLatin1(c.hint));
+    button->setLabel(QString::fromLatin1(c.label));
+    EXPECT_EQ(accessibleLabelOf(button), QString::fromLatin1(c.name)) << c.label << " / " << c.hint;
+  }
+}
+
 // A button whose address Qt's cache still maps to a dead interface is never read through it.
 TEST(ButtonAccessibility, AButtonIsNeverReadThroughTheInterfaceOfOneGone) {
   ScopedFakeClock clock;

@@ -14,6 +14,7 @@
 #include "design_system/touch.h"
 #include "design_system/design_support.h"
 #include "test_support/haptic_recorder.h"
+#include "toolkit/accessible_control.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
 
@@ -207,15 +208,41 @@ struct SegmentFixture {
                  Qt::LayoutDirection dir = Qt::LeftToRight) {
     window.setLayoutDirection(dir);
     control = new KavroSegmented<int>(
-        {{1, QStringLiteral("Dine in"), QStringLiteral("mode-dine-in"), QStringLiteral("2")},
-         {2, QStringLiteral("Pickup"), QStringLiteral("mode-pickup"), {}, KavroGlyph::bag},
-         {2, QStringLiteral("Also two"), QStringLiteral("mode-two"), {}}},
-        value, [this](const int& v) { reported.push_back(v); }, style, iconOnly, &window);
+        items(), value, [this](const int& v) { reported.push_back(v); }, style, iconOnly, &window);
     control->setGeometry(0, 0, 480, control->height());
     window.show();
   }
   QWidget* slot(const char* key) { return window.findChild<QWidget*>(QLatin1StringView(key)); }
+  static QList<KavroSegmentItem<int>> items() {
+    return {{1, QStringLiteral("Dine in"), QStringLiteral("mode-dine-in"), QStringLiteral("2")},
+            {2, QStringLiteral("Pickup"), QStringLiteral("mode-pickup"), {}, KavroGlyph::bag},
+            {2, QStringLiteral("Also two"), QStringLiteral("mode-two"), {}}};
+  }
 };
+
+// Owners give their items on every rebuild: the same ones again keep the slots and say nothing to a
+// screen reader; a changed label makes them anew.
+TEST(Segmented, TheSameItemsAgainKeepTheirSlotsAndSayNothing) {
+  for (const KavroSegmentStyle style : {KavroSegmentStyle::buttons, KavroSegmentStyle::track}) {
+    SegmentFixture f(style, 1);
+    f.clock.advance(Millis{400});
+    const QList<QWidget*> before = f.control->slotWidgets();
+    int heard = 0;
+    setListenerForTests([&heard](QAccessibleEvent*) { ++heard; });
+    f.control->setItems(SegmentFixture::items());
+    f.control->setValue(1);
+    f.clock.advance(Millis{400});
+    EXPECT_EQ(f.control->slotWidgets(), before) << int(style);
+    EXPECT_EQ(heard, 0) << int(style);
+    QList<KavroSegmentItem<int>> renamed = SegmentFixture::items();
+    renamed[1].label = QStringLiteral("Takeaway");
+    f.control->setItems(renamed);
+    setListenerForTests(nullptr);
+    QAccessibleInterface* pickup = accessibleInterfaceOf(f.slot("mode-pickup"));
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_EQ(pickup->text(QAccessible::Name), QStringLiteral("Takeaway")) << int(style);
+  }
+}
 
 TEST(Segmented, ButtonsReportOnlyChangesAfterTheImpact) {
   SegmentFixture f(KavroSegmentStyle::buttons, 1);

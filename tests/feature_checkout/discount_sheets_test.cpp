@@ -381,6 +381,7 @@ TEST_F(DiscountSheets, AManagersApprovalGoesWithTheDiscount) {
   decision = ActDecisionView(QStringLiteral("needs_approval"), QStringLiteral("A manager must approve this discount."));
   CartDiscountSheet* sheet = open();
   sheet->selectKind(kAmountKind);
+  EXPECT_EQ(sheet->amountField()->field()->input()->accessibleName(), QStringLiteral("discount.manual_amount"));
   QTest::keyClicks(sheet->amountField()->field()->input(), QStringLiteral("12.50"));
   sheet->apply();
   clock.advance(Millis{800});

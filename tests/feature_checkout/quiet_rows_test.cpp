@@ -385,6 +385,7 @@ TEST_F(RowsView, TheTipFieldKeepsFocusAndCaretAndTheChipsFollowTheSelection) {
   show(s, {});
   KavroAmountField* field = rows->tipField();
   ASSERT_TRUE(field);
+  EXPECT_EQ(field->field()->input()->accessibleName(), QStringLiteral("order.tip")) << "named by what it is for";
   QLineEdit* input = field->field()->input();
   input->setFocus();
   QTest::keyClicks(input, QStringLiteral("5"));

@@ -152,6 +152,7 @@ TEST_F(RefundSheetTest, PicksProposeTheAmountAndGoInTheOrderFirstPicked) {
   sheet->pick(QStringLiteral("a"), 1);
   EXPECT_EQ(sheet->amount(), 750);
   QLineEdit* input = named<KavroAmountField>(sheet, "refund.amount")->field()->input();
+  EXPECT_EQ(input->accessibleName(), QStringLiteral("history.refund_amount")) << "named by its header, not its currency";
   input->selectAll();
   QTest::keyClicks(input, QStringLiteral("6"));
   EXPECT_EQ(sheet->amount(), 600);

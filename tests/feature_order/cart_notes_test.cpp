@@ -2,6 +2,7 @@
 // suggestion banner, the applied row, applying and removing), with their screens.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@
 #include "feature_order/cart_note_editors.h"
 #include "order_hub/hub_core.h"
 #include "order_hub/hub_window.h"
+#include "toolkit/accessible_control.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
 
@@ -121,6 +123,13 @@ TEST(CartNotes, ABlankNoteIsSentAsNoneAndItsRowGoes) {
   CartNotes* block = scope.notes();
   ASSERT_TRUE(scope.row(block, "cart-note-order-text")->isVisibleTo(block));
   EXPECT_FALSE(scope.row(block, "cart-note-kitchen-text")->isVisibleTo(block));
+  // The row is a button a screen reader can press, named by the note.
+  QAccessibleInterface* node = accessibleInterfaceOf(scope.row(block, "cart-note-order-text"));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->role(), QAccessible::Button);
+  ASSERT_NE(node->actionInterface(), nullptr);
+  EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  EXPECT_TRUE(node->text(QAccessible::Name).contains(QStringLiteral("Birthday")));
   QTest::mouseClick(scope.row(block, "cart-note-order-text"), Qt::LeftButton);
   scope.settle();
   ASSERT_NE(scope.field(), nullptr);

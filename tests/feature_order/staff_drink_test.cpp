@@ -3,6 +3,7 @@
 // sheet's screens.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include "order_hub/hub_window.h"
 #include "simcore/sim_clock.h"
 #include "simcore/simcore_fixture.h"
+#include "toolkit/accessible_control.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -255,6 +257,13 @@ TEST(StaffDrinks, ACartLineOffersTheToolWhenSelectedAndAMarkedLineShowsItsBadgeA
   EXPECT_EQ(shown(plain, "staff-badge-l1"), 0);
   EXPECT_FALSE(marked->tools()->hasTool(QStringLiteral("staff"))) << "a marked line is not offered it again";
   EXPECT_EQ(shown(marked, "staff-badge-l2"), 1);
+  // The badge is a button named by its tag, with a press.
+  QAccessibleInterface* badge = accessibleInterfaceOf(marked->findChild<QWidget*>(QStringLiteral("staff-badge-l2")));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->role(), QAccessible::Button);
+  ASSERT_NE(badge->actionInterface(), nullptr);
+  EXPECT_TRUE(badge->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  EXPECT_FALSE(badge->text(QAccessible::Name).isEmpty());
   EXPECT_EQ(shown(marked, "staff-normal-l2"), 1) << "the price stands in for the amount";
 }
 

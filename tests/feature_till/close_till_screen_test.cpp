@@ -295,7 +295,11 @@ TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {
   EXPECT_FALSE(row->fields()->childFor(QStringLiteral("declared-card")));
   scene.c().notifier(closeTillProvider).markDisagreed(MethodId(QStringLiteral("card")));
   scene.settle();
-  EXPECT_TRUE(row->fields()->childFor(QStringLiteral("declared-card")));
+  auto* declared = static_cast<KavroAmountField*>(row->fields()->childFor(QStringLiteral("declared-card")));
+  ASSERT_TRUE(declared);
+  // Each row's amount says whose it is; the count above is the counted cash.
+  EXPECT_EQ(declared->field()->input()->accessibleName(), QStringLiteral("Card, ") + en("till.reconcile_amount"));
+  EXPECT_EQ(page->count()->countField()->field()->input()->accessibleName(), en("till.counted_cash"));
   EXPECT_TRUE(row->fields()->childFor(QStringLiteral("note-card")));
   EXPECT_FALSE(row->rowError()->isVisibleTo(page));
   type(20000);

@@ -334,6 +334,7 @@ TEST(OpenTillScreen, ALaterSuggestionMakesTheAmountFieldAnewPrefilled) {
   EXPECT_NE(after, before);
   EXPECT_EQ(after->objectName(), QStringLiteral("till.opening_amount.5000"));
   EXPECT_EQ(after->text(), QStringLiteral("50")) << after->text().toStdString();
+  EXPECT_EQ(after->field()->input()->accessibleName(), QStringLiteral("Opening cash")) << "the new field is named too";
   EXPECT_TRUE(screen->form()->suggestionLine()->isVisible());
   EXPECT_FALSE(screen->form()->reasonField()->isVisible());
 }

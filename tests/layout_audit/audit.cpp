@@ -32,6 +32,7 @@
 #include "toolkit/painted_control.h"
 #include "toolkit/reorder_strip.h"
 #include "toolkit/tap_guard.h"
+#include "toolkit/tappable.h"
 #include "toolkit/text_watch.h"
 
 namespace kavro::audit {
@@ -680,7 +681,9 @@ QList<Finding> Audit::accessibility(QWidget* window) const {
     if (!w->isVisible() || w->size().isEmpty() || !w->isEnabled()) continue;
     auto* control = dynamic_cast<PaintedControl*>(w);
     auto* edit = qobject_cast<QLineEdit*>(w);
-    const bool taps = control != nullptr && control->hasTap();
+    // A widget announced as a button a person can press is a control too, whatever it is made of.
+    const bool announced = markedInteractive(w).value_or(false);
+    const bool taps = (control != nullptr && control->hasTap()) || announced;
     if (!taps && !(edit != nullptr && !edit->isReadOnly())) continue;
     // Below an open sheet a control is out of reach of hands and keys alike.
     if (scope != window && !scope->isAncestorOf(w)) continue;
@@ -698,9 +701,12 @@ QList<Finding> Audit::accessibility(QWidget* window) const {
     if (taps) {
       QAccessibleActionInterface* actions = node != nullptr ? node->actionInterface() : nullptr;
       const QStringList names = actions != nullptr ? actions->actionNames() : QStringList();
+      const auto* tappable = dynamic_cast<const Tappable*>(w);
       if (!names.contains(QAccessibleActionInterface::pressAction()) &&
           !names.contains(QAccessibleActionInterface::toggleAction()))
         add(Fault::noAction, name, QStringLiteral("actions: ") + names.join(QStringLiteral(", ")));
+      else if (tappable == nullptr || !tappable->hasTap())
+        add(Fault::noAction, name, QStringLiteral("its press runs nothing: no tap behind it"));
     }
     const bool reached = std::any_of(stops.begin(), stops.end(), [w](QWidget* s) { return s == w || s->isAncestorOf(w); });
     if (!reached) add(Fault::notReached, name, QString());

@@ -44,7 +44,7 @@ enum class Fault {
   toastOverText,    // a toast on screen lies over a text of an open card (its title, a total)
   needlessBar,      // a scroll view shows a bar though its content fits at the view's full width
   unnamed,          // a control a person can use that assistive technology names by nothing (a field: by no word)
-  noAction,         // a control a person can tap that offers assistive technology no press or toggle
+  noAction,         // a control a person can tap that offers assistive technology no press or toggle, or one that runs nothing
   notReached,       // a control a person can tap that Tab never reaches
   figureUnspoken,   // a figure painted on a control (an amount, a count) that its name and description leave out
   focusEscapes,     // Tab takes the focus out of the open sheet

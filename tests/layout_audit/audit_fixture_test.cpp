@@ -1,7 +1,8 @@
 // The audit itself, on small windows made to hold one fault each: a table whose header is cut, an
 // Arabic line whose marks are cut off at the top, two siblings lying on each other, controls a screen
-// reader cannot name or that leave a figure unsaid, a control moved under a pending tap; and a window
-// that holds none of them, so the audit is seen to tell the two apart.
+// reader cannot name or that leave a figure unsaid, an amount field no one said the use of, a control
+// moved under a pending tap; and a window that holds none of them, so the audit is seen to tell the two
+// apart.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "design_system/amount_field.h"
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
 #include "design_system/data_table.h"
@@ -19,6 +21,7 @@
 #include "harness/screens.h"
 #include "layout_audit/audit.h"
 #include "layout_audit/tour.h"
+#include "toolkit/accessible_control.h"
 #include "toolkit/bidi_text.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/painted_control.h"
@@ -426,6 +429,39 @@ TEST_F(AuditFixture, ControlsWithoutANameOrWithAFigureLeftUnsaidAreFoundAndWhole
     page.show();
     const QList<audit::Finding> findings = audit::Audit({}, [](const QWidget*) { return false; }).accessibility(&page);
     EXPECT_EQ(faults(findings), c.expected) << c.shown << " / " << c.name << "\n" << said(findings).toStdString();
+  }
+}
+
+// A plain widget announced as a pressable button offers a press that runs nothing and that Tab never
+// reaches: both are found.
+TEST_F(AuditFixture, AWidgetAnnouncedAsAButtonWithNoTapBehindItIsFound) {
+  QWidget holder(&page);
+  holder.setGeometry(page.rect());
+  auto* card = new QWidget(&holder);
+  card->setObjectName(QStringLiteral("fixture.card"));
+  card->setGeometry(10, 10, 240, 44);
+  markAccessibleButton(card, QStringLiteral("Open the bill"), true);
+  holder.show();
+  page.show();
+  const QList<audit::Finding> findings = audit::Audit({}, [](const QWidget*) { return false; }).accessibility(&page);
+  EXPECT_EQ(faults(findings), (QList<Fault>{Fault::noAction, Fault::notReached})) << said(findings).toStdString();
+}
+
+// An amount field is named by what the amount is for; its placeholder ("0.00") and its currency are
+// no name, so one left unnamed is found.
+TEST_F(AuditFixture, AnAmountFieldNoOneNamedIsFound) {
+  for (const QString& name : {QString(), QStringLiteral("Tip")}) {
+    QWidget holder(&page);
+    holder.setGeometry(page.rect());
+    auto* field = new KavroAmountField({.currency = QStringLiteral("SAR")}, &holder);
+    field->setObjectName(QStringLiteral("fixture.amount"));
+    field->setGeometry(10, 10, 300, KavroAmountField::kHeight);
+    if (!name.isEmpty()) field->setName(name);
+    holder.show();
+    page.show();
+    const QList<audit::Finding> findings = audit::Audit({}, [](const QWidget*) { return false; }).accessibility(&page);
+    EXPECT_EQ(faults(findings), name.isEmpty() ? QList<Fault>{Fault::unnamed} : QList<Fault>{})
+        << name.toStdString() << "\n" << said(findings).toStdString();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "toolkit/accessible_control.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/keyboard_focus.h"
+#include "toolkit/lazy_grid.h"
 #include "toolkit/navigator.h"
 #include "toolkit/painted_control.h"
 
@@ -252,6 +253,48 @@ TEST_F(KeyboardAccess, ArrowsMoveWithinTheGroupToTheNearestControlThatWay) {
     QTest::keyClick(QApplication::focusWidget(), s.key);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(s.lands)) << s.key;
   }
+}
+
+// A grid that builds only the rows in view: the arrows walk it to its last cell and back, each focused
+// cell scrolled into sight, and Return presses the one reached.
+TEST_F(KeyboardAccess, ArrowsWalkAGridThatBuildsOnlyTheRowsInView) {
+  constexpr int kCount = 40;
+  constexpr int kColumns = 3;
+  auto* grid = new LazyGrid(&window);
+  grid->setGeometry(window.rect());
+  grid->setContent({.count = kCount,
+                    .metrics = [](qreal) {
+                      return LazyGrid::Metrics{.columns = kColumns, .cell = {100, 80}, .spacing = 10, .insets = {}};
+                    },
+                    .keyOf = [](int index) { return QString::number(index); },
+                    .build = [this](int index, QWidget* reuse) -> QWidget* {
+                      auto* tile = dynamic_cast<Tile*>(reuse);
+                      if (tile == nullptr) {
+                        delete reuse;
+                        tile = new Tile(nullptr, {}, &taps);
+                      }
+                      tile->setObjectName(QStringLiteral("cell%1").arg(index));
+                      return tile;
+                    }});
+  grid->show();
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(grid->built().count(kCount - 1), 0u) << "the last row is built only when it is near";
+  grid->cellAt(0)->setFocus(Qt::TabFocusReason);
+  const auto inSight = [grid](QWidget* w) {
+    return grid->viewport()->rect().contains(QRect(w->mapTo(grid->viewport(), QPoint(0, 0)), w->size()));
+  };
+  const int rows = (kCount + kColumns - 1) / kColumns;
+  for (int i = 1; i < rows; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_EQ(at->objectName(), QStringLiteral("cell%1").arg(i * kColumns)) << "down " << i;
+    ASSERT_TRUE(inSight(at)) << at->objectName().toStdString() << " out of sight";
+  }
+  for (int i = rows - 2; i >= 0; --i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cell0"));
+  EXPECT_TRUE(inSight(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(taps, 1);
 }
 
 TEST_F(KeyboardAccess, AnOpenSheetKeepsTheFocusAndGivesItBackToItsOpener) {

@@ -144,14 +144,19 @@ GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trail
     free -= grow;
   }
   // Shared by flex; a column whose share falls below its caption or its content is held there and the
-  // rest shared again among the others, as long as there is room for it.
+  // rest shared again among the others, as long as there is room for it. When the contents of all of
+  // them do not fit on one line, only the captions hold: the texts wrap in their shares rather than one
+  // name taking the room of the others.
+  qreal floors = 0;
+  for (int i : open) floors += floorOf(i);
+  const bool contentsFit = floors <= free;
   for (bool held = true; held && !open.isEmpty();) {
     held = false;
     int flex = 0;
     for (int i : open) flex += columns[i]->flex;
     for (int k = 0; k < open.size(); ++k) {
       const int i = open[k];
-      const qreal floor = std::max(captionWidth(columns[i]->label), contents.value(i, 0));
+      const qreal floor = contentsFit ? floorOf(i) : captionWidth(columns[i]->label);
       if (free * columns[i]->flex / flex < floor && floor <= free) {
         widths[i] = floor;
         free -= floor;
@@ -174,6 +179,7 @@ GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trail
     };
     qreal short_ = 0;
     for (int i = 0; i < columns.size(); ++i) short_ += wants(i);
+    qreal pool = 0;
     for (int i = 0; i < columns.size() && short_ > 0; ++i) {
       const Column* c = columns[i];
       // Only a column whose every cell was measured knows what it may give.
@@ -182,12 +188,32 @@ GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trail
       const qreal given = std::min(short_, std::max<qreal>(0, std::floor(spare)));
       widths[i] -= given;
       short_ -= given;
-      qreal left = given;
-      for (int j = 0; j < columns.size() && left > 0; ++j) {
-        const qreal take = std::min(wants(j), left);
+      pool += given;
+    }
+    // Shared by flex among those still short, none given more than it lacks.
+    while (pool > 0.5) {
+      int flex = 0;
+      for (int j = 0; j < columns.size(); ++j)
+        if (wants(j) > 0) flex += columns[j]->flex;
+      if (flex == 0) break;
+      qreal handed = 0;
+      for (int j = 0; j < columns.size(); ++j) {
+        const qreal want = wants(j);
+        if (want <= 0) continue;
+        const qreal take = std::min(want, pool * columns[j]->flex / flex);
         widths[j] += take;
-        left -= take;
+        handed += take;
       }
+      pool -= handed;
+      if (handed <= 0) break;
+    }
+    if (pool > 0) {
+      // Room no one lacks goes back where it came from: the first measured fixed column.
+      for (int i = 0; i < columns.size(); ++i)
+        if (columns[i]->width && measured(*columns[i]) && contents.value(i, 0) > 0) {
+          widths[i] += pool;
+          break;
+        }
     }
   }
   qreal x = kRowInset;

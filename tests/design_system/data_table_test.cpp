@@ -167,14 +167,23 @@ TEST(DataTableArithmetic, CaptionsAreNeverCutWhileAColumnCanGo) {
 
 // A name cut while the row has room: the measured fixed columns (a status pill, a clock time) give
 // what they hold beyond their content and caption; a built cell (a button) gives nothing.
-TEST(DataTableArithmetic, ACutFlexibleColumnTakesTheRoomMeasuredFixedColumnsDoNotUse) {
+// An online order's row: the customer's name, a status pill 150 wide, a clock time 72 wide (dropped
+// first) and an action of 136.
+struct OrderRow {
   Column name = fitColumn(std::nullopt, 0);
-  name.textOf = [](int) { return QStringLiteral("Huda Al-Harbi"); };
   Column status = fitColumn(150, 0);
-  status.statusOf = [](int) { return KavroStatus{QStringLiteral("New"), KavroTone::neutral, {}}; };
   Column time = fitColumn(72, 1);
-  time.textOf = [](int) { return QStringLiteral("10:34"); };
   Column action = fitColumn(136, 0);
+  OrderRow() {
+    name.textOf = [](int) { return QStringLiteral("Huda Al-Harbi"); };
+    status.statusOf = [](int) { return KavroStatus{QStringLiteral("New"), KavroTone::neutral, {}}; };
+    time.textOf = [](int) { return QStringLiteral("10:34"); };
+  }
+};
+
+TEST(DataTableArithmetic, ACutFlexibleColumnTakesTheRoomMeasuredFixedColumnsDoNotUse) {
+  const OrderRow o;
+  const Column &name = o.name, &status = o.status, &time = o.time, &action = o.action;
   const QList<const Column*> row{&name, &status, &time, &action};
   // 110 left for the name, which needs 150; the pill needs 75 of its 150, the time 45 of its 72.
   const qreal width = 40 + 3 * 16 + 150 + 72 + 136 + 110;
@@ -197,16 +206,12 @@ TEST(DataTableArithmetic, ACutFlexibleColumnTakesTheRoomMeasuredFixedColumnsDoNo
 // cells take, and never less than its caption, when the columns are fitted: short statuses, times and
 // amounts keep a column their fixed widths would drop. A built cell (a button) needs its width.
 TEST(DataTableArithmetic, AFixedColumnNeedsOnlyWhatItsCellsTake) {
-  Column name = fitColumn(std::nullopt, 0);
-  name.textOf = [](int) { return QStringLiteral("Huda Al-Harbi"); };
-  Column status = fitColumn(150, 0);
-  status.statusOf = [](int) { return KavroStatus{QStringLiteral("New"), KavroTone::neutral, {}}; };
-  Column time = fitColumn(72, 1);
-  time.textOf = [](int) { return QStringLiteral("10:34"); };
+  OrderRow o;
+  const Column &name = o.name, &status = o.status, &time = o.time;
   Column total = fitColumn(132, 0);
   total.amountOf = [](int) { return qint64(1250); };
   total.currency = QStringLiteral("SAR");
-  Column action = fitColumn(136, 0);
+  Column& action = o.action;
   action.builder = [](QWidget*, int) { return nullptr; };
   const QList<Column> columns{name, status, time, total, action};
   const QList<qreal> contents = contentWidths(columns, 1, QStringLiteral("en"));

@@ -34,13 +34,22 @@ struct Shape {
   std::function<bool(const OrderSummaryView&, const ReceiptView&)> is;
 };
 
-TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
+// simcore over the branch's demo history, the manager signed in.
+struct DemoSales {
   ScopedFakeClock clock;
-  simcore::useDemoHistory(true);
+  bool demo = (simcore::useDemoHistory(true), true);
   test::SimcoreCore sim;
-  simcore::useDemoHistory(false);
+  DemoSales() {
+    simcore::useDemoHistory(false);
+    settled(sim.bridge().signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("9999")})));
+  }
+};
+
+TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
+  DemoSales demo;
+  ScopedFakeClock& clock = demo.clock;
+  test::SimcoreCore& sim = demo.sim;
   KavroBridge& core = sim.bridge();
-  settled(core.signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("9999")})));
   QList<std::pair<OrderSummaryView, ReceiptView>> sales;
   for (qint32 page = 1;; ++page) {
     const OrderSearchPage got = settled(core.searchOrders(std::nullopt, page));
@@ -85,12 +94,8 @@ TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
 // A sale paid by more than one method reads "Split" wherever a method names the sale: the Orders list's
 // payment column and the sale panel's line; any other sale its own method. Over every demo sale.
 TEST(DemoSaleReceipts, ASplitSaleIsNamedSplitInTheListAndThePanel) {
-  ScopedFakeClock clock;
-  simcore::useDemoHistory(true);
-  test::SimcoreCore sim;
-  simcore::useDemoHistory(false);
-  KavroBridge& core = sim.bridge();
-  settled(core.signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("9999")})));
+  DemoSales demo;
+  KavroBridge& core = demo.sim.bridge();
   const QList<KavroColumn<OrderSummaryView>> columns =
       orderColumns(std::shared_ptr<KavroBridge>(&core, [](KavroBridge*) {}), QStringLiteral("SAR"));
   const auto payment = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {

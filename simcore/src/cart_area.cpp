@@ -35,6 +35,7 @@ struct Line {
   std::optional<QString> note;
   std::optional<QString> kitchenNote;
   std::optional<QJsonObject> staffDrink;
+  qint64 printedQty = 0;  // on the kitchen's paper already, from a chit printed before the round
 
   qint64 grossMinor() const { return unitMinor * qty; }
   // What the line adds to the bill: a staff drink is charged only its extras.
@@ -153,7 +154,7 @@ QList<Line> loadLines(Store& store, const QString& row) {
   QList<Line> out;
   SQLite::Statement q(store.db(),
                       "SELECT line_key, position, item_id, kind, qty, unit_minor, config, note, kitchen_note, "
-                      "staff_drink FROM cart_lines WHERE cart_id = ? ORDER BY position, line_key");
+                      "staff_drink, printed_qty FROM cart_lines WHERE cart_id = ? ORDER BY position, line_key");
   sql::bind(q, 1, row);
   while (q.executeStep()) {
     Line l;
@@ -167,6 +168,7 @@ QList<Line> loadLines(Store& store, const QString& row) {
     l.note = sql::optText(q.getColumn(7));
     l.kitchenNote = sql::optText(q.getColumn(8));
     if (const std::optional<QString> drink = sql::optText(q.getColumn(9))) l.staffDrink = jsonObject(*drink);
+    l.printedQty = q.getColumn(10).getInt64();
     out.append(l);
   }
   return out;
@@ -175,7 +177,7 @@ QList<Line> loadLines(Store& store, const QString& row) {
 void insertLine(SQLite::Database& db, const QString& row, const Line& l) {
   SQLite::Statement q(db,
                       "INSERT INTO cart_lines (cart_id, line_key, position, item_id, kind, qty, unit_minor, config, "
-                      "note, kitchen_note, staff_drink) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                      "note, kitchen_note, staff_drink, printed_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   sql::bind(q, 1, row);
   sql::bind(q, 2, l.key);
   q.bind(3, static_cast<int64_t>(l.position));
@@ -187,6 +189,7 @@ void insertLine(SQLite::Database& db, const QString& row, const Line& l) {
   sql::bind(q, 9, l.note);
   sql::bind(q, 10, l.kitchenNote);
   sql::bind(q, 11, l.staffDrink ? std::optional<QString>(jsonText(*l.staffDrink)) : std::nullopt);
+  q.bind(12, static_cast<int64_t>(l.printedQty));
   q.exec();
 }
 
@@ -196,6 +199,7 @@ QJsonObject lineJson(const Line& l) {
   if (l.note) o.insert(QStringLiteral("note"), *l.note);
   if (l.kitchenNote) o.insert(QStringLiteral("kitchenNote"), *l.kitchenNote);
   if (l.staffDrink) o.insert(QStringLiteral("staffDrink"), *l.staffDrink);
+  if (l.printedQty > 0) o.insert(QStringLiteral("printedQty"), l.printedQty);
   return o;
 }
 
@@ -211,6 +215,7 @@ Line lineOf(const QJsonObject& o) {
   l.note = optString(o, "note");
   l.kitchenNote = optString(o, "kitchenNote");
   if (o.value(QLatin1String("staffDrink")).isObject()) l.staffDrink = o.value(QLatin1String("staffDrink")).toObject();
+  l.printedQty = std::clamp<qint64>(o.value(QLatin1String("printedQty")).toInteger(), 0, CartArea::kMaxQty);
   return l;
 }
 
@@ -405,7 +410,8 @@ struct CartArea::Priced {
                                .dealCutMinor = cuts[i],
                                .dealLabel = labels[i].isEmpty() ? std::nullopt
                                                                 : std::optional<QString>(labels[i].join(
-                                                                      QStringLiteral(" · ")))}));
+                                                                      QStringLiteral(" · "))),
+                               .printedQty = l.printedQty}));
     }
     return out;
   }
@@ -651,9 +657,12 @@ QList<CartLineView> CartArea::replaceLine(const std::optional<QString>& cartId, 
   requireQty(line.qty, 1);
   return store_.write(kCarts, [&](SQLite::Database& db) {
     const QString row = rowId(cartId);
+    // A chit printed of the line as it was no longer tells the kitchen what to make: the round sends it whole.
     SQLite::Statement q(db,
-                        "UPDATE cart_lines SET item_id = ?, kind = ?, qty = ?, unit_minor = ?, config = ?, note = ? "
-                        "WHERE cart_id = ? AND line_key = ?");
+                        "UPDATE cart_lines SET printed_qty = CASE WHEN item_id = ?1 AND kind = ?2 AND config = ?5 "
+                        "AND note IS ?6 THEN printed_qty ELSE 0 END, "
+                        "item_id = ?1, kind = ?2, qty = ?3, unit_minor = ?4, config = ?5, note = ?6 "
+                        "WHERE cart_id = ?7 AND line_key = ?8");
     sql::bind(q, 1, line.itemId);
     sql::bind(q, 2, line.kind);
     q.bind(3, static_cast<int64_t>(line.qty));
@@ -973,6 +982,24 @@ void CartArea::setLineKitchenNote(const std::optional<QString>& cartId, const QS
 
 void CartArea::clearLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey) {
   setLineKitchenNote(cartId, lineKey, std::nullopt);
+}
+
+void CartArea::markPrinted(const std::optional<QString>& cartId, const QList<CartLineView>& lines) {
+  for (const CartLineView& l : lines) {
+    if (l.qty() < 0 || l.qty() > kMaxQty) throw KavroError::validation(QStringLiteral("qty"), QStringLiteral("is out of range"));
+  }
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    // A line sent or removed since its chit was built has nothing left to mark.
+    SQLite::Statement q(db, "UPDATE cart_lines SET printed_qty = MAX(printed_qty, ?) WHERE cart_id = ? AND line_key = ?");
+    for (const CartLineView& l : lines) {
+      q.bind(1, static_cast<int64_t>(l.qty()));
+      sql::bind(q, 2, row);
+      sql::bind(q, 3, l.lineKey());
+      q.exec();
+      q.reset();
+    }
+  });
 }
 
 void CartArea::clearAllKitchenNotes(const std::optional<QString>& cartId) {

@@ -114,6 +114,9 @@ class CartArea {
   // Once their chit has been printed.
   void clearLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey);
   void clearAllKitchenNotes(const std::optional<QString>& cartId);
+  // Chits of `lines` were printed before the round: each is on the kitchen's paper at its quantity (the
+  // most printed counts; a reprint adds no food). The round's chits carry only what is beyond it.
+  void markPrinted(const std::optional<QString>& cartId, const QList<kavro::CartLineView>& lines);
 
   std::optional<CartDiscount> discount(const std::optional<QString>& cartId) const;
   // Replaces the cart's discount; none removes it.

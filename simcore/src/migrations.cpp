@@ -935,6 +935,12 @@ CREATE INDEX tickets_open ON tickets(opened_at) WHERE closed_at IS NULL;
 CREATE INDEX online_orders_open ON online_orders(placed_at) WHERE closed = 0;
 )sql";
 
+// Version 24: how many of an unsent line the kitchen already has on paper from a chit printed ahead of the
+// round: kept with the line, so the round after a restart, a park or on another device sends only the rest.
+constexpr const char* kLinesOnPaper = R"sql(
+ALTER TABLE cart_lines ADD COLUMN printed_qty INTEGER NOT NULL DEFAULT 0 CHECK (printed_qty >= 0);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -965,6 +971,7 @@ const std::vector<Migration>& migrations() {
       {22, "open bills and online orders by their opening", kOpenLists, nullptr},
       // No schema change.
       {23, "every seeded PIN key under the device's own salt", "", &seed::seededKeysUnderOwnSalt},
+      {24, "what of an unsent line the kitchen has on paper", kLinesOnPaper, nullptr},
   };
   return list;
 }

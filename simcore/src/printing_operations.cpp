@@ -199,4 +199,9 @@ void PrintingOperations::cartClearAllKitchenNotes(Instance& instance, const std:
   cartChanging(instance).clearAllKitchenNotes(cartId);
 }
 
+void PrintingOperations::cartMarkLinesPrinted(Instance& instance, const std::optional<QString>& cartId,
+                                              const QList<CartLineView>& lines) {
+  cartChanging(instance).markPrinted(cartId, lines);
+}
+
 }  // namespace simcore

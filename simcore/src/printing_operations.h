@@ -40,6 +40,8 @@ class PrintingOperations final : public PrintingHandler {
   void cartClearLineKitchenNote(Instance& instance, const std::optional<QString>& cartId,
                                 const QString& lineKey) override;
   void cartClearAllKitchenNotes(Instance& instance, const std::optional<QString>& cartId) override;
+  void cartMarkLinesPrinted(Instance& instance, const std::optional<QString>& cartId,
+                            const QList<CartLineView>& lines) override;
 };
 
 }  // namespace simcore

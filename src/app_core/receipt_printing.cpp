@@ -285,31 +285,47 @@ ClearingReport reportTo(ConnectivityRefreshNotifier& connectivity) {
   };
 }
 
-QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report) {
+namespace {
+
+QCoro::Task<> reported(QCoro::Task<> call, const ClearingReport& report) {
   try {
-    co_await std::move(clearing);
+    co_await std::move(call);
   } catch (const KavroError& error) {
     if (report) report(error);
   }
 }
 
+}  // namespace
+
+QCoro::Task<> settleAfterKitchenChit(std::shared_ptr<KavroBridge> core, std::optional<CartId> cartId,
+                                     QList<CartLineView> lines, std::function<QCoro::Task<>()> clear,
+                                     ClearingReport report) {
+  QCoro::Task<> marking = reported(core->cartMarkLinesPrinted(cartId, lines), report);
+  co_await std::move(marking);
+  QCoro::Task<> clearing = reported(clear(), report);
+  co_await std::move(clearing);
+}
+
 QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
-                                      std::optional<CartId> cartId, QString lineKey,
+                                      std::optional<CartId> cartId, CartLineView line,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef,
                                       ClearingReport report) {
   std::exception_ptr error;
   try {
+    const QString lineKey = line.lineKey();
     std::optional<CartLineChit> chit;
     if (kind == LineChitKind::kitchen)
       chit = co_await buildCartLineChit(core, lineKey, cartId, tableLabel, ticketRef);
     else
       chit = co_await buildCartLineRecipeChit(core, lineKey, cartId, tableLabel, ticketRef);
     const PrintResult result = co_await printCartLineChit(core, printer, *chit);
-    // The note went to the kitchen with the chit; a recipe chit does not carry it.
+    // The line and its note went to the kitchen with the chit; a recipe chit carries neither.
     if (result.state == PrintState::printed && kind == LineChitKind::kitchen) {
-      QCoro::Task<> clearing = clearAfterChit(core->cartClearLineKitchenNote(cartId, lineKey), report);
-      co_await std::move(clearing);
+      QCoro::Task<> settling = settleAfterKitchenChit(
+          core, cartId, {line}, [core, cartId, lineKey] { return core->cartClearLineKitchenNote(cartId, lineKey); },
+          report);
+      co_await std::move(settling);
     }
     co_return result;
   } catch (...) {
@@ -320,15 +336,17 @@ QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
 
 QCoro::Task<PrintResult> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
-                                           std::optional<CartId> cartId, std::optional<QString> tableLabel,
-                                           std::optional<QString> ticketRef, ClearingReport report) {
+                                           std::optional<CartId> cartId, QList<CartLineView> lines,
+                                           std::optional<QString> tableLabel, std::optional<QString> ticketRef,
+                                           ClearingReport report) {
   std::exception_ptr error;
   try {
     const CartKitchenChit chit = co_await buildCartKitchenChit(core, cartId, tableLabel, ticketRef);
     const PrintResult result = co_await printCartKitchenChit(printer, chit);
     if (result.state == PrintState::printed) {
-      QCoro::Task<> clearing = clearAfterChit(core->cartClearAllKitchenNotes(cartId), report);
-      co_await std::move(clearing);
+      QCoro::Task<> settling = settleAfterKitchenChit(
+          core, cartId, std::move(lines), [core, cartId] { return core->cartClearAllKitchenNotes(cartId); }, report);
+      co_await std::move(settling);
     }
     co_return result;
   } catch (...) {

@@ -84,23 +84,29 @@ class ConnectivityRefreshNotifier;
 // The report into the connectivity service (dropped once the service is gone).
 ClearingReport reportTo(ConnectivityRefreshNotifier& connectivity);
 
-// After a chit printed: the notes it carried cleared in the core. A clearing that fails leaves the
-// notes in the cart and goes to `report`; the chit still counts as printed, so nobody prints it twice.
-QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report);
+// After a kitchen chit of unsent lines printed: the core keeps `lines` (as the chit was built from them)
+// on the kitchen's paper at their quantities, so the round leaves them out, and `clear` clears the notes
+// the chit carried. A call that fails goes to `report` (the round may send the line again, the notes
+// stay); the chit still counts as printed, so nobody prints it twice.
+QCoro::Task<> settleAfterKitchenChit(std::shared_ptr<KavroBridge> core, std::optional<CartId> cartId,
+                                     QList<CartLineView> lines, std::function<QCoro::Task<>()> clear,
+                                     ClearingReport report);
 
-// Build and print one line's kitchen chit, then clear the line's kitchen note once it was printed;
-// or its recipe chit (the note stays). Any failure before the chit is out is failed.
+// Build and print one line's kitchen chit, then settle it (above) once it was printed; or its recipe
+// chit (nothing settles: the note stays). Any failure before the chit is out is failed.
 enum class LineChitKind { kitchen, recipe };
 QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
-                                      std::optional<CartId> cartId, QString lineKey,
+                                      std::optional<CartId> cartId, CartLineView line,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef,
                                       ClearingReport report);
-// Build and print the whole cart's chit, then clear all its kitchen notes once it was printed.
+// Build and print the whole cart's chit, then settle its `lines` and clear all its kitchen notes once
+// it was printed.
 QCoro::Task<PrintResult> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
-                                           std::optional<CartId> cartId, std::optional<QString> tableLabel,
-                                           std::optional<QString> ticketRef, ClearingReport report);
+                                           std::optional<CartId> cartId, QList<CartLineView> lines,
+                                           std::optional<QString> tableLabel, std::optional<QString> ticketRef,
+                                           ClearingReport report);
 
 // The toast of a chit print: printed says `sentKey`, no printer and a job sent unconfirmed warn, anything
 // else is a failure (with the printer's reason when it gave one).

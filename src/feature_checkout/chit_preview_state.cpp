@@ -5,7 +5,6 @@
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/kitchen_ahead.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -25,16 +24,14 @@ QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear, std::optional<CartI
   const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
   const QPointer<AppToastNotifier> toasts = &ref().notifier(appToastProvider);
   const ClearingReport report = reportTo(ref().notifier(connectivityRefreshProvider));
-  KitchenAheadNotifier& ahead = ref().notifier(kitchenAheadProvider);
-  const AliveToken aheadAlive = ahead.alive();
   setState({.printing = true});
   // Built before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
   QCoro::Task<PrintResult> printing = print(core, printer);
   const PrintResult result = co_await std::move(printing);
   if (result.state == PrintState::printed) {
-    if (aheadAlive) ahead.printed(cartId, lines);
-    QCoro::Task<> clearing = clearAfterChit(clear(core), report);
-    co_await std::move(clearing);
+    QCoro::Task<> settling =
+        settleAfterKitchenChit(core, std::move(cartId), std::move(lines), [clear, core] { return clear(core); }, report);
+    co_await std::move(settling);
   }
   // The holder goes with its sheet; the toast is still told.
   if (alive) setState({.printing = false});

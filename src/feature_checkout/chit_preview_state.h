@@ -36,7 +36,7 @@ class ChitPrintHolder : public Notifier<ChitPreviewState> {
  protected:
   using Print = std::function<QCoro::Task<PrintResult>(std::shared_ptr<KavroBridge>, std::shared_ptr<PrinterService>)>;
   using Clear = std::function<QCoro::Task<>(std::shared_ptr<KavroBridge>)>;
-  // `lines` went to the kitchen once printed (app_core/kitchen_ahead.h).
+  // Once printed, `lines` are on the kitchen's paper and `clear` clears the notes (settleAfterKitchenChit).
   QCoro::Task<> run(Print print, Clear clear, std::optional<CartId> cartId, QList<CartLineView> lines);
 };
 

@@ -6,7 +6,6 @@
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/kitchen_ahead.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -67,13 +66,10 @@ QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, CartPlac
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   const QPointer<QWidget> where(context);
   KitchenScope scope(ref, place);
-  KitchenAheadNotifier& ahead = ref.notifier(kitchenAheadProvider);
-  const AliveToken aheadAlive = ahead.alive();
-  QCoro::Task<PrintResult> printing =
-      printWholeCartChit(scope.core, scope.printer, place.cart(), std::move(tableLabel), std::move(ticketRef), scope.report);
+  QCoro::Task<PrintResult> printing = printWholeCartChit(scope.core, scope.printer, place.cart(), scope.lines,
+                                                         std::move(tableLabel), std::move(ticketRef), scope.report);
   const PrintResult result = co_await std::move(printing);
   if (result.state == PrintState::printed) {
-    if (aheadAlive) ahead.printed(place.cart(), scope.lines);
     QCoro::Task<> after = scope.notesMayHaveGone();
     co_await std::move(after);
   }

@@ -3,7 +3,6 @@
 
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/kitchen_ahead.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
@@ -126,7 +125,6 @@ void CartNotifier::show(const CartShown& shown) {
                              .loaded = state().loaded || shown.loaded,
                              .dealSuggestions = shown.suggestions,
                              .appliedDeals = shown.appliedDeals}));
-  ref().notifier(kitchenAheadProvider).keepOnly(place_.cart(), shown.lines);
   if (orderChanged) {
     ref().notifier(cartNotesReadTickProvider).bump();
     ref().notifier(cartKitchenNotesReadTickProvider).bump();
@@ -426,7 +424,7 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   const std::optional<QString> tableLabel = cartTableLabel(tables.state(), cart);
   // The round as it is now: lines added while the fire runs go with the next one.
   // Lines whose chits the kitchen already has go on the bill, not again on paper.
-  QList<CartLineView> round = ref().notifier(kitchenAheadProvider).stillToSend(place_.cart(), cart.lines);
+  QList<CartLineView> round = cart::linesStillToSend(cart.lines);
   const floor::FireTicketArgs args = floor::fireTicketArgs(place_, cart.meta, tables.coversOn(place_), std::nullopt);
   setState(state().with({.isBusy = true}));
   bool fired = false;

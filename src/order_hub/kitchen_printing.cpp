@@ -5,7 +5,6 @@
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/kitchen_ahead.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "app_core/shell_state.h"
@@ -47,16 +46,15 @@ QCoro::Task<> KitchenNotifier::printLine(LineChit kind, CartLineView line, CartP
   AppToastNotifier& toasts = ref().notifier(appToastProvider);
   const LineChitKind chit = kind == LineChit::kitchen ? LineChitKind::kitchen : LineChitKind::recipe;
   QCoro::Task<PrintResult> printing =
-      printLineChit(core, ref().read(printerServiceProvider), chit, place.cart(), line.lineKey(), std::move(tableLabel),
+      printLineChit(core, ref().read(printerServiceProvider), chit, place.cart(), line, std::move(tableLabel),
                     std::move(ticketRef), reportTo(ref().notifier(connectivityRefreshProvider)));
   const PrintResult result = co_await std::move(printing);
   if (!alive) co_return;
   sayChitPrint(toasts, *core, result,
                kind == LineChit::kitchen ? QStringLiteral("printing.chit_sent") : QStringLiteral("printing.recipe_sent"));
-  // A printed kitchen chit took the line, and its kitchen note, to the kitchen: the round will not send
-  // it again, and the line shows its note no more.
+  // A printed kitchen chit took the line, and its kitchen note, to the kitchen: the line reads as on
+  // paper (the round will not send it again) and shows its note no more.
   if (kind == LineChit::kitchen && result.state == PrintState::printed) {
-    ref().notifier(kitchenAheadProvider).printed(place.cart(), {line});
     QCoro::Task<> loading = ref().notifier(orderProvider).cartOf(place).load();
     co_await std::move(loading);
   }

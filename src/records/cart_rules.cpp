@@ -116,4 +116,13 @@ QList<CartLineView> withOrderKitchenNote(const QList<CartLineView>& lines, const
   return out;
 }
 
+QList<CartLineView> linesStillToSend(const QList<CartLineView>& round) {
+  QList<CartLineView> out;
+  for (const CartLineView& line : round) {
+    if (line.printedQty() <= 0) out << line;
+    else if (line.qty() > line.printedQty()) out << line.withQty(line.qty() - line.printedQty());
+  }
+  return out;
+}
+
 }  // namespace kavro::cart

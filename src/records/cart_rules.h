@@ -49,6 +49,10 @@ qint64 itemQuantity(const QList<CartLineView>& lines, const QString& itemId);
 // something) before each line's own, joined with " · ", so each chit the kitchen reads has it.
 QList<CartLineView> withOrderKitchenNote(const QList<CartLineView>& lines, const std::optional<QString>& note);
 
+// The round's lines less what the kitchen already has on paper (`printedQty`, from a chit printed before
+// the round): a line printed whole is left out, one that grew since keeps only what was added.
+QList<CartLineView> linesStillToSend(const QList<CartLineView>& round);
+
 // A ticket line's details: its variant, then its modifiers, joined with " · ".
 QString ticketLineDetailText(const TicketLineView& line);
 

@@ -88,6 +88,27 @@ void showInside(QAbstractScrollArea& area, const QWidget& widget, int margin) {
   else if (bottom > view) bar->setValue(bar->value() + std::min(top, bottom - view));
 }
 
+// Into sight in every area it lies in, the nearest first: a grid that builds only the rows in view
+// then builds the next row, which the next arrow can reach.
+void bringIntoSight(QWidget* widget) {
+  for (QAbstractScrollArea* area = enclosingScrollArea(widget); area != nullptr; area = enclosingScrollArea(area)) {
+    if (auto* plain = qobject_cast<QScrollArea*>(area)) plain->ensureWidgetVisible(widget, 8, 8);
+    else showInside(*area, *widget, 8);
+  }
+}
+
+// A view that shrinks under the control a person reached by keys (a bar come in below it) scrolls it
+// back into sight, once the area has laid its content out for the new size.
+void keepFocusInSight(QObject* resized) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || !resized->isWidgetType()) return;
+  auto* view = static_cast<QWidget*>(resized);
+  auto* area = qobject_cast<QAbstractScrollArea*>(view->parentWidget());
+  if (area == nullptr || area->viewport() != view || !view->isAncestorOf(focus)) return;
+  QMetaObject::invokeMethod(
+      focus, [focus] { if (focus->hasFocus()) bringIntoSight(focus); }, Qt::QueuedConnection);
+}
+
 QPointF centreIn(const QWidget* w, const QWidget* window) {
   return QRectF(w->mapTo(window, QPoint(0, 0)), QSizeF(w->size())).center();
 }
@@ -99,6 +120,9 @@ class KeyFilter final : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::TouchBegin:
         setMarks(false);
+        return false;
+      case QEvent::Resize:
+        if (marks()) keepFocusInSight(watched);
         return false;
       case QEvent::KeyPress:
         break;
@@ -173,12 +197,7 @@ QList<QWidget*> KeyboardFocus::order(QWidget* scope) {
 }
 
 void KeyboardFocus::focus(QWidget* widget, Qt::FocusReason reason) {
-  // Into sight in every area it lies in, the nearest first: a grid that builds only the rows in view
-  // then builds the next row, which the next arrow can reach.
-  for (QAbstractScrollArea* area = enclosingScrollArea(widget); area != nullptr; area = enclosingScrollArea(area)) {
-    if (auto* plain = qobject_cast<QScrollArea*>(area)) plain->ensureWidgetVisible(widget, 8, 8);
-    else showInside(*area, *widget, 8);
-  }
+  bringIntoSight(widget);
   widget->setFocus(reason);
 }
 

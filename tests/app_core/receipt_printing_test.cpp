@@ -392,11 +392,12 @@ struct NoteCase {
   PrintState state;
   QStringList calls;
   bool clearFails = false;
+  bool markFails = false;
 };
 
 class LineChitNote : public ReceiptPrinting, public ::testing::WithParamInterface<NoteCase> {};
 
-TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
+TEST_P(LineChitNote, LineOnPaperAndNoteClearedOnlyAfterTheKitchenChitPrinted) {
   const NoteCase& c = GetParam();
   configure(kHost, QStringLiteral("star"));
   const auto build = [this, c](const char* what) {
@@ -416,8 +417,13 @@ TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
     calls << QStringLiteral("clear %1 %2").arg(cartText(cart), key);
     if (c.clearFails) throw KavroError::transient(QStringLiteral("offline"));
   };
+  core->onCartMarkLinesPrinted = [this, c](const OptCart& cart, const QList<CartLineView>& lines) {
+    for (const CartLineView& l : lines) calls << QStringLiteral("on paper %1 %2x%3").arg(cartText(cart), l.lineKey()).arg(l.qty());
+    if (c.markFails) throw KavroError::transient(QStringLiteral("offline"));
+  };
   core->refuseSends = c.sendFails;
-  EXPECT_EQ(done(printLineChit(core, printer, c.kind, CartId(QStringLiteral("tb-1")), QStringLiteral("ln-1"),
+  const CartLineView line({.lineKey = QStringLiteral("ln-1"), .qty = 2});
+  EXPECT_EQ(done(printLineChit(core, printer, c.kind, CartId(QStringLiteral("tb-1")), line,
                                QStringLiteral("T1"), std::nullopt,
                                [this](const KavroError&) { calls << QStringLiteral("reported"); })).state,
             c.state);
@@ -425,12 +431,13 @@ TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
 }
 
 const QString kBuilt = QStringLiteral("chit tb-1 ln-1 T1 - 32 star");
+const QString kOnPaper = QStringLiteral("on paper tb-1 ln-1x2");
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, LineChitNote,
     ::testing::Values(
         NoteCase{
-            "Printed", LineChitKind::kitchen, false, false, PrintState::printed, {kBuilt, "clear tb-1 ln-1"}},
+            "Printed", LineChitKind::kitchen, false, false, PrintState::printed, {kBuilt, kOnPaper, "clear tb-1 ln-1"}},
         NoteCase{"RecipeKeepsTheNote",
                  LineChitKind::recipe,
                  false,
@@ -445,11 +452,20 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  false,
                  PrintState::printed,
-                 {kBuilt, "clear tb-1 ln-1", "reported"},
+                 {kBuilt, kOnPaper, "clear tb-1 ln-1", "reported"},
+                 true},
+        // Kept unmarked the line may reach the kitchen again with the round: told, and its note still goes.
+        NoteCase{"MarkingFailsAfterThePrint",
+                 LineChitKind::kitchen,
+                 false,
+                 false,
+                 PrintState::printed,
+                 {kBuilt, kOnPaper, "reported", "clear tb-1 ln-1"},
+                 false,
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
+TEST_F(ReceiptPrinting, WholeCartChitPutsItsLinesOnPaperAndClearsAllNotesOnlyOncePrinted) {
   core->onCartKitchenChit = [this](const OptCart& cart, const OptText& table, const OptText& ref,
                                    qint32 width, PrinterBrand) {
     calls << QStringLiteral("chit %1 %2 %3 %4")
@@ -462,19 +478,24 @@ TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
     calls << "clear all " + cartText(cart);
     if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
   };
+  core->onCartMarkLinesPrinted = [this](const OptCart& cart, const QList<CartLineView>& lines) {
+    for (const CartLineView& l : lines) calls << QStringLiteral("on paper %1 %2x%3").arg(cartText(cart), l.lineKey()).arg(l.qty());
+  };
+  const QList<CartLineView> lines{CartLineView({.lineKey = QStringLiteral("a"), .qty = 1}),
+                                  CartLineView({.lineKey = QStringLiteral("b"), .qty = 3})};
   const ClearingReport report = [this](const KavroError&) { calls << QStringLiteral("reported"); };
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)).state,
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, lines, std::nullopt, QStringLiteral("A7"), report)).state,
             PrintState::printed);
-  EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -"}));
+  EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "on paper - ax1", "on paper - bx3", "clear all -"}));
   calls.clear();
   refuseClearing = true;
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)).state,
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, lines, std::nullopt, QStringLiteral("A7"), report)).state,
             PrintState::printed)
       << "the chit is out even though its notes stay";
-  EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -", "reported"}));
+  EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "on paper - ax1", "on paper - bx3", "clear all -", "reported"}));
   calls.clear();
   configure(std::nullopt);
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt, report)).state,
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, lines, std::nullopt, std::nullopt, report)).state,
             PrintState::noPrinter);
   EXPECT_EQ(calls, QStringList{"chit - - - 32"});
 }

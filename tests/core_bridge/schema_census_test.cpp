@@ -11,11 +11,11 @@ TEST(SchemaCensus, MatchesTheCoreInterface) {
   EXPECT_EQ(census::records, 166);
   EXPECT_EQ(census::enumerations, 6);
   EXPECT_EQ(census::unions, 3);
-  EXPECT_EQ(census::operations, 266);
+  EXPECT_EQ(census::operations, 267);
   EXPECT_EQ(census::synchronous, 92);
-  EXPECT_EQ(census::asynchronous, 172);
+  EXPECT_EQ(census::asynchronous, 173);
   EXPECT_EQ(census::stream, 2);
-  EXPECT_EQ(census::fallible, 182);
+  EXPECT_EQ(census::fallible, 183);
   EXPECT_EQ(census::infallible, 84);
 }
 

@@ -279,39 +279,60 @@ TEST_F(ShiftFloor, AnOrdersKitchenNoteGoesToTheKitchenWithItsRound) {
   EXPECT_FALSE(cards[2].contains(gluten) || cards[2].contains(allergy)) << cards[2].toStdString();
 }
 
-// A line's printer glyph sends its chit at once; the round then sends only what the kitchen has not
-// had: the line again only for what was added to it since.
+// A line's printer glyph sends its chit at once, and the line keeps that it did, across a restart too:
+// the round then sends only what the kitchen has not had, a line again only for what was added since.
 TEST_F(ShiftFloor, ALinePrintedBeforeItsRoundIsNotSentTwice) {
   ASSERT_NO_FATAL_FAILURE(waiterOnTheFloor());
   ASSERT_TRUE(tapOn("floor.row.tb-3"));
   ASSERT_TRUE(tapOn("floor.seat_and_order", 60));
   ASSERT_TRUE(tapOn("sell-tile.it-karak"));
   ASSERT_TRUE(tapOn("sell-tile.it-croissant", 60));
-  QWidget* tea = nullptr;
-  for (QWidget* w : shown("screen.table_order")->findChildren<QWidget*>())
-    if (w->isVisible() && w->objectName().startsWith(QLatin1String("line-tap-")) && spokenIn(w->parentWidget()).contains(QStringLiteral("Karak")))
-      tea = w;
-  ASSERT_NE(tea, nullptr) << "no tea line";
-  const QString key = tea->objectName().mid(QStringLiteral("line-tap-").size());
-  kitchen.jobs();
-  ASSERT_TRUE(tapOn(QStringLiteral("line-tap-") + key));
-  ASSERT_TRUE(tapOn(QStringLiteral("kitchen-") + key, 90)) << "no printer glyph on the line";
+  // The key of the cart's line that reads `name`, from its row.
+  const auto lineOf = [this](const QString& name) {
+    for (QWidget* w : shown("screen.table_order")->findChildren<QWidget*>())
+      if (w->isVisible() && w->objectName().startsWith(QLatin1String("line-tap-")) && spokenIn(w->parentWidget()).contains(name))
+        return w->objectName().mid(QStringLiteral("line-tap-").size());
+    return QString();
+  };
+  // The line's chit from its printer glyph: what the kitchen got.
+  const auto printAhead = [&](const QString& name) {
+    const QString key = lineOf(name);
+    kitchen.jobs();
+    if (key.isEmpty() || !tapOn(QStringLiteral("line-tap-") + key) || !tapOn(QStringLiteral("kitchen-") + key, 90))
+      ADD_FAILURE() << "no printer glyph on the " << name.toStdString() << " line";
+    QStringList got;
+    for (const QByteArray& job : kitchen.jobs()) got << printed(job);
+    return got;
+  };
+  const QStringList tea = printAhead(QStringLiteral("Karak"));
   screen("line_chit_printed");
-  const QList<QByteArray> early = kitchen.jobs();
-  ASSERT_EQ(early.size(), 1);
-  EXPECT_TRUE(printed(early.first()).contains(QStringLiteral("1x Karak tea"))) << printed(early.first()).toStdString();
+  ASSERT_EQ(tea.size(), 1);
+  EXPECT_TRUE(tea.first().contains(QStringLiteral("1x Karak tea"))) << tea.first().toStdString();
+  const QStringList croissant = printAhead(QStringLiteral("Butter croissant"));
+  ASSERT_EQ(croissant.size(), 1);
+  EXPECT_TRUE(croissant.first().contains(QStringLiteral("1x Butter"))) << croissant.first().toStdString();
 
-  // A second tea on the same line, then the round: the kitchen gets the croissant and one more tea.
+  // The application is quit and started again before the round goes.
+  restart();
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("2222")));
+  ASSERT_NO_FATAL_FAILURE(toFloorList());
+  ASSERT_TRUE(tapOn("floor.row.tb-3"));
+  ASSERT_TRUE(tapOn("floor.action.takeOrder", 60) || tapOn("floor.seat_and_order", 60));
+  ASSERT_NE(shown("screen.table_order"), nullptr);
+  ASSERT_FALSE(lineOf(QStringLiteral("Butter croissant")).isEmpty()) << "the unsent lines are still in the cart";
+
+  // A second tea on the same line, then the round: the kitchen gets the one more tea alone.
   ASSERT_TRUE(tapOn("sell-tile.it-karak", 60));
+  kitchen.jobs();
   ASSERT_TRUE(tapOn("cart-fire", 90));
   settle(30);
   QStringList round;
   for (const QByteArray& job : kitchen.jobs()) round << printed(job);
   const QString paper = round.join(QStringLiteral("\n----\n"));
-  ASSERT_EQ(round.size(), 2) << paper.toStdString();
+  ASSERT_EQ(round.size(), 1) << paper.toStdString();
   EXPECT_TRUE(paper.contains(QStringLiteral("1x Karak tea"))) << paper.toStdString();
   EXPECT_FALSE(paper.contains(QStringLiteral("2x Karak tea"))) << paper.toStdString();
-  EXPECT_TRUE(paper.contains(QStringLiteral("1x Butter"))) << paper.toStdString();
+  EXPECT_FALSE(paper.contains(QStringLiteral("Butter"))) << "the croissant's chit is already in the kitchen";
 }
 
 // A party moved and then swapped is named by the table it sits at now, wherever its table is named:

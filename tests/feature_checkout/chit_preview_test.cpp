@@ -1,4 +1,5 @@
-// The kitchen chit previews: one print at a time, the notes cleared only after a chit printed (and
+// The kitchen chit previews: one print at a time, the lines kept as on the kitchen's paper and the notes
+// cleared only after a chit printed (and
 // kept when clearing them fails), a sheet closed mid-print that still tells the outcome, and the
 // previews rendered in both themes and directions.
 #include <gtest/gtest.h>
@@ -86,6 +87,11 @@ class ChitCore : public test::FakeKavroBridge {
     if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
     co_return;
   }
+  QCoro::Task<void> cartMarkLinesPrinted(const std::optional<CartId>& cartId, const QList<CartLineView>& lines) override {
+    for (const CartLineView& l : lines)
+      cleared << QStringLiteral("on paper %1 %2x%3").arg(test::wireOf(cartId).value_or("-"), l.lineKey()).arg(l.qty());
+    co_return;
+  }
   QCoro::Task<void> cartClearAllKitchenNotes(const std::optional<CartId>& cartId) override {
     cleared << QStringLiteral("all %1").arg(test::wireOf(cartId).value_or("-"));
     if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
@@ -122,7 +128,7 @@ TEST_F(ChitPreview, TwoQuickTapsPrintOnceAndThePrintedLineLosesItsNote) {
   core->release.complete();
   clock.flush();
   EXPECT_EQ(core->sent, QStringList{"chit"});
-  EXPECT_EQ(core->cleared, QStringList{"line tb-4 key-1"});
+  EXPECT_EQ(core->cleared, (QStringList{"on paper tb-4 key-1x2", "line tb-4 key-1"}));
   EXPECT_FALSE(container.read(chitPreviewProvider).printing);
   EXPECT_EQ(toast(), QStringLiteral("<printing.chit_sent>"));
 }
@@ -142,7 +148,7 @@ TEST_F(ChitPreview, APrintedCartChitClearsEveryNoteAndAFailedClearingStillTellsI
   Subscription sheet = container.listen(cartChitPreviewProvider, [](const ChitPreviewState&) {});
   launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2")), {latte()}), "print");
   clock.flush();
-  EXPECT_EQ(core->cleared, QStringList{"all tb-2"});
+  EXPECT_EQ(core->cleared, (QStringList{"on paper tb-2 key-1x2", "all tb-2"}));
   EXPECT_EQ(toast(), QStringLiteral("<printing.chit_sent>"));
 
   // The chit went out; the notes stay in the cart and the sheet is free again.
@@ -150,7 +156,7 @@ TEST_F(ChitPreview, APrintedCartChitClearsEveryNoteAndAFailedClearingStillTellsI
   container.notifier(appToastProvider).dismiss(container.read(appToastProvider)->id);
   launch(container.notifier(cartChitPreviewProvider).print(cartChit(), CartId(QStringLiteral("tb-2")), {latte()}), "again");
   clock.flush();
-  EXPECT_EQ(core->cleared, (QStringList{"all tb-2", "all tb-2"}));
+  EXPECT_EQ(core->cleared, (QStringList{"on paper tb-2 key-1x2", "all tb-2", "on paper tb-2 key-1x2", "all tb-2"}));
   EXPECT_FALSE(container.read(cartChitPreviewProvider).printing);
   EXPECT_EQ(toast(), QStringLiteral("<printing.chit_sent>"));
 }
@@ -165,7 +171,7 @@ TEST_F(ChitPreview, ASheetClosedWhileItPrintsStillTellsTheOutcome) {
   core->release.complete();
   clock.flush();
   EXPECT_EQ(toast(), QStringLiteral("<printing.chit_sent>"));
-  EXPECT_EQ(core->cleared, QStringList{"line - key-1"}) << "the chit went out, so its note goes";
+  EXPECT_EQ(core->cleared, (QStringList{"on paper - key-1x2", "line - key-1"})) << "the chit went out, so its note goes";
   // A new sheet starts idle.
   Subscription next = container.listen(chitPreviewProvider, [](const ChitPreviewState&) {});
   EXPECT_FALSE(container.read(chitPreviewProvider).printing);

@@ -278,6 +278,10 @@ TEST(KitchenChits, TheWholeCartPrintAndPreviewReadTheNotesAndTheCartAgain) {
     const std::optional<QString> id = test::wireOf(idSent);
     cleared << id.value_or("-");
   };
+  QStringList onPaper;
+  scope.core->onCartMarkLinesPrinted = [&](const std::optional<CartId>& idSent, const QList<CartLineView>& lines) {
+    for (const CartLineView& l : lines) onPaper << test::wireOf(idSent).value_or("-") + QLatin1Char(' ') + l.lineKey();
+  };
   test::HubWindow screen(scope.hub.container);
   WidgetRef ref(screen.page, [] {});
   const auto tick = [&] { return scope.hub.container.read(cartKitchenNotesReadTickProvider); };
@@ -287,6 +291,7 @@ TEST(KitchenChits, TheWholeCartPrintAndPreviewReadTheNotesAndTheCartAgain) {
   scope.settle();
   EXPECT_EQ(scope.core->sent, QStringList{"whole"});
   EXPECT_EQ(cleared, QStringList{"t1"});
+  EXPECT_EQ(onPaper, (QStringList{"t1 a", "t1 b"})) << "the round leaves out what went on this chit";
   EXPECT_EQ(tick(), before + 1);
   EXPECT_GE(loads, 1);
   ASSERT_TRUE(scope.hub.toast());

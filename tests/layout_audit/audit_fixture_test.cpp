@@ -193,12 +193,19 @@ TEST_F(AuditFixture, FindsATextCutBesideRoomToSpare) {
 }
 
 // On a phone a label may be cut with its full text offered; a reference, a clock time or a person's
-// name never: a person goes by them.
-TEST_F(AuditFixture, FindsAReferenceATimeOrANameCutWhereLabelsMayBe) {
+// name never: a person goes by them. In Arabic too, where each sits in an isolate of its own.
+struct IdentityCase {
+  const char* name;
+  Qt::LayoutDirection direction;
+  QStringList texts;  // a label that may be cut, then one with each thing a person goes by
+};
+
+class IdentityCut : public AuditFixture, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(IdentityCut, FindsAReferenceATimeOrANameCutWhereLabelsMayBe) {
+  page.setLayoutDirection(GetParam().direction);
   auto* column = new QVBoxLayout(&page);
-  const QStringList texts{QStringLiteral("Start preparing the order now"), QStringLiteral("W-1001 · Collect at the desk"),
-                          QStringLiteral("Served at 19:30 today"), QStringLiteral("Guest Huda Al-Harbi"),
-                          QStringLiteral("Bill #0007 for the terrace")};
+  const QStringList& texts = GetParam().texts;
   for (const QString& text : texts) {
     auto* label = new KavroClippedText(text, KavroType::body());
     label->setMaximumWidth(70);
@@ -212,6 +219,23 @@ TEST_F(AuditFixture, FindsAReferenceATimeOrANameCutWhereLabelsMayBe) {
   }
   EXPECT_EQ(cut, texts.mid(1)) << said(findings).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, IdentityCut,
+    ::testing::Values(
+        IdentityCase{"English",
+                     Qt::LeftToRight,
+                     {QStringLiteral("Start preparing the order now"), QStringLiteral("W-1001 · Collect at the desk"),
+                      QStringLiteral("Served at 19:30 today"), QStringLiteral("Guest Huda Al-Harbi"),
+                      QStringLiteral("Bill #0007 for the terrace")}},
+        IdentityCase{"Arabic",
+                     Qt::RightToLeft,
+                     {QStringLiteral("ابدأ تحضير الطلب الآن من فضلك"),
+                      bidi::ltr(u"W-1001") + QStringLiteral(" · الاستلام من المكتب"),
+                      QStringLiteral("يقدم عند الساعة ") + bidi::ltr(u"19:30") + QStringLiteral(" اليوم"),
+                      QStringLiteral("الضيفة ") + bidi::isolate(u"Huda Al-Harbi") + QStringLiteral(" على الطاولة"),
+                      QStringLiteral("فاتورة ") + bidi::ltr(u"#0007") + QStringLiteral(" للشرفة")}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A toast laid by hand over a button at the foot: found and named; over a list that scrolls a passing
 // one is allowed (a person moves the rows away) but the sticky alert is not, and over the same list on

@@ -169,5 +169,32 @@ TEST(OrderKitchenNote, GoesOnEveryLineOfTheRoundBeforeItsOwn) {
     EXPECT_EQ(withOrderKitchenNote(round, none), round);
 }
 
+struct OnPaperCase {
+  const char* name;
+  qint64 teaPrinted, bunPrinted;
+  QStringList sent;
+};
+
+class StillToSend : public ::testing::TestWithParam<OnPaperCase> {};
+
+TEST_P(StillToSend, LeavesOutWhatTheKitchenHasOnPaper) {
+  const auto line = [](const char* key, qint64 qty, qint64 printed) {
+    return CartLineView({.lineKey = QString::fromLatin1(key), .qty = qty, .printedQty = printed});
+  };
+  QStringList sent;
+  for (const CartLineView& l : linesStillToSend({line("tea", 2, GetParam().teaPrinted), line("bun", 1, GetParam().bunPrinted)}))
+    sent << l.lineKey() + QLatin1Char('x') + QString::number(l.qty());
+  EXPECT_EQ(sent, GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, StillToSend,
+    ::testing::Values(OnPaperCase{"NothingPrinted", 0, 0, {"teax2", "bunx1"}},
+                      OnPaperCase{"OneLinePrintedWhole", 2, 0, {"bunx1"}},
+                      OnPaperCase{"ALineGrownSinceItsChit", 1, 0, {"teax1", "bunx1"}},
+                      OnPaperCase{"ALineShrunkSinceItsChit", 3, 0, {"bunx1"}},
+                      OnPaperCase{"EveryLinePrinted", 2, 1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kavro::cart

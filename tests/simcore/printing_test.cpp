@@ -878,5 +878,66 @@ TEST_F(SimcorePrinting, KitchenNotesTravelWithAParkedOrder) {
   EXPECT_EQ(lines.first().kitchenNote(), QStringLiteral("oat"));
 }
 
+// What a chit printed ahead of the round put on the kitchen's paper stays with its line: through a
+// restart and a park, a reprint at a smaller quantity takes nothing back, and a line made into something
+// else is on paper no more.
+class SimcoreLinesOnPaper : public SimcorePrinting {
+ protected:
+  void restart() {
+    reopen();
+    signIn("1111");
+  }
+  CartLineView line(const QString& key) {
+    for (const CartLineView& l : settled(core->cartLines(kCounter)))
+      if (l.lineKey() == key) return l;
+    ADD_FAILURE() << "no line " << key.toStdString();
+    return CartLineView({});
+  }
+  void printed(const QString& key, qint64 qty) {
+    settled(core->cartMarkLinesPrinted(kCounter, {line(key).withQty(qty)}));
+  }
+};
+
+TEST_F(SimcoreLinesOnPaper, StayWithTheLineUntilItChanges) {
+  const QString coffee = add(QStringLiteral("it-americano"), kCounter);
+  const QString water = add(QStringLiteral("it-water"), kCounter);
+  settled(core->cartSetQty(kCounter, coffee, 2));
+  EXPECT_EQ(line(coffee).printedQty(), 0);
+  printed(coffee, 2);
+  printed(coffee, 1);  // a reprint is no more food
+  EXPECT_EQ(line(coffee).printedQty(), 2);
+  EXPECT_EQ(line(water).printedQty(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(restart());
+  EXPECT_EQ(line(coffee).printedQty(), 2) << "kept across a restart";
+
+  settled(core->holdCartOnTable(kCounter, QStringLiteral("Ali"), std::nullopt,
+                                QStringLiteral("2026-12-14T08:00:00.000Z"), std::nullopt));
+  const QList<DraftView> drafts = settled(core->listDrafts());
+  ASSERT_EQ(drafts.size(), 1);
+  settled(core->switchToDraft(kCounter, drafts.first().id(), std::nullopt, std::nullopt, std::nullopt));
+  const QList<CartLineView> resumed = settled(core->cartLines(kCounter));
+  ASSERT_EQ(resumed.size(), 2);
+  EXPECT_EQ(resumed[0].printedQty(), 2) << "kept through a park";
+  const QString resumedCoffee = resumed[0].lineKey();
+
+  // More of the same keeps the mark; another size is another dish.
+  settled(core->cartSetQty(kCounter, resumedCoffee, 3));
+  EXPECT_EQ(line(resumedCoffee).printedQty(), 2);
+  settled(core->cartReplaceConfigured(kCounter, resumedCoffee, QStringLiteral("it-americano"), QStringLiteral("Large"), {}, {},
+                                      3, std::nullopt));
+  EXPECT_EQ(line(resumedCoffee).printedQty(), 0);
+  printed(resumedCoffee, 3);
+  settled(core->cartReplaceConfigured(kCounter, resumedCoffee, QStringLiteral("it-americano"), QStringLiteral("Large"), {}, {},
+                                      4, std::nullopt));
+  EXPECT_EQ(line(resumedCoffee).printedQty(), 3) << "only the quantity changed";
+
+  // A line gone since its chit was built has nothing to mark; a quantity no line can hold is refused.
+  settled(core->cartMarkLinesPrinted(kCounter, {CartLineView({.lineKey = QStringLiteral("ln-gone"), .qty = 1})}));
+  EXPECT_EQ(failure(core->cartMarkLinesPrinted(kCounter, {line(resumedCoffee).withQty(-1)})).tag(),
+            KavroError::Tag::validation);
+  EXPECT_EQ(line(resumedCoffee).printedQty(), 3);
+}
+
 }  // namespace
 }  // namespace kavro

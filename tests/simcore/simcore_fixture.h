@@ -97,6 +97,16 @@ class SimcoreFixture : public ::testing::Test {
     return takeResult(task);
   }
 
+  // A new core instance on the same database, as a process started again opens it: the old one, and
+  // the test's own handle on the database, let go first.
+  void reopen() {
+    core.reset();
+    site.reset();
+    simcore::Runtime::instance().drain();
+    ASSERT_EQ(simcore::Site::open(dbPath()).use_count(), 1) << "the database is still open";
+    core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
+  }
+
   // A right the demo role lacks, given to it in this database (taken up at the next sign-in).
   void grant(const char* role, const char* key) {
     SQLite::Statement q(site->store().db(),

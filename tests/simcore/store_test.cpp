@@ -377,13 +377,7 @@ TEST_F(SimcoreStore, AWriteUnderAReadIsRefused) {
 class SimcoreStoreRestart : public test::SimcoreFixture {
  protected:
   void TearDown() override { simcore::TestControl::reset(); }
-  void restart() {
-    core.reset();
-    site.reset();
-    simcore::Runtime::instance().drain();
-    ASSERT_EQ(simcore::Site::open(dbPath()).use_count(), 1) << "the database is still open";
-    core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
-  }
+  void restart() { reopen(); }
 };
 
 TEST_F(SimcoreStoreRestart, DeviceSetUpAndPinThrottleSurviveANewInstance) {

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -256,7 +257,7 @@ TEST_F(KeyboardAccess, ArrowsMoveWithinTheGroupToTheNearestControlThatWay) {
 }
 
 // A grid that builds only the rows in view: the arrows walk it to its last cell and back, each focused
-// cell scrolled into sight, and Return presses the one reached.
+// cell scrolled into sight, Return presses the one reached, and it stays in sight as the view shrinks.
 TEST_F(KeyboardAccess, ArrowsWalkAGridThatBuildsOnlyTheRowsInView) {
   constexpr int kCount = 40;
   constexpr int kColumns = 3;
@@ -295,6 +296,13 @@ TEST_F(KeyboardAccess, ArrowsWalkAGridThatBuildsOnlyTheRowsInView) {
   EXPECT_TRUE(inSight(QApplication::focusWidget()));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(taps, 1);
+
+  // The view shrinking under the focused cell (a bar come in below it) scrolls it back into sight.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  grid->resize(grid->width(), 120);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cell%1").arg(kColumns));
+  EXPECT_TRUE(inSight(QApplication::focusWidget()));
 }
 
 TEST_F(KeyboardAccess, AnOpenSheetKeepsTheFocusAndGivesItBackToItsOpener) {

@@ -68,9 +68,9 @@ Qt::Alignment alignOf(const Column& c) {
   return (c.align == KavroColumnAlign::end ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter;
 }
 
-// A figure stays on one line; other text wraps rather than being cut, its row growing to hold it.
+// A text wraps rather than being cut (a date before a time too), its row growing to hold it.
 TextOptions cellOptions(const Column& c, Qt::LayoutDirection direction) {
-  return {c.numeric ? 1 : kCellLines, alignOf(c), direction};
+  return {kCellLines, alignOf(c), direction};
 }
 
 QRectF centredIn(const GridSlots::Span& span, qreal height, QSizeF size) {

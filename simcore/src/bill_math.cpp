@@ -27,7 +27,8 @@ double checkedTaxRate(double rate) {
   if (!std::isfinite(rate) || rate < 0 || rate > 1)
     throw kavro::KavroError::validation(
         QStringLiteral("tax_rate"),
-        QStringLiteral("the branch's tax rate %1 is not between 0 and 100 %").arg(rate));
+        // Shown after the field's own name: "tax rate -100 % is not between 0 and 100 %".
+        QStringLiteral("%1 % is not between 0 and 100 %").arg(QString::number(rate * 100, 'g', 6)));
   return rate;
 }
 

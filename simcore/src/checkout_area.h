@@ -50,7 +50,7 @@ struct SaleLine {
 };
 
 struct Sale {
-  QString orderType;  // "dine_in", "pickup", "delivery"
+  QString orderType;  // "dine_in", "pickup" (at the counter), "delivery" (any online order)
   // An online order the customer paid on the ordering platform: it takes the online tender only.
   bool paidOnline = false;
   std::optional<QString> ticketId;

@@ -209,7 +209,8 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
 
   // The order as the customer placed it: one payment on one method, nothing tendered beyond it.
   Sale sale;
-  sale.orderType = order.fulfilment() == Fulfilment::pickup ? QStringLiteral("pickup") : QStringLiteral("delivery");
+  // An online order is an online sale however it leaves: a pickup is not a counter takeaway.
+  sale.orderType = QStringLiteral("delivery");
   sale.paidOnline = online.paidOnline(deliveryId);
   sale.customerId = order.customerId();
   sale.note = order.note();

@@ -941,6 +941,12 @@ constexpr const char* kLinesOnPaper = R"sql(
 ALTER TABLE cart_lines ADD COLUMN printed_qty INTEGER NOT NULL DEFAULT 0 CHECK (printed_qty >= 0);
 )sql";
 
+// Version 25: online pickups were stored as counter takeaways, and the lists named them so.
+constexpr const char* kOnlineSales = R"sql(
+UPDATE orders SET order_type = 'delivery'
+  WHERE id IN (SELECT order_id FROM online_orders WHERE order_id IS NOT NULL);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -972,6 +978,7 @@ const std::vector<Migration>& migrations() {
       // No schema change.
       {23, "every seeded PIN key under the device's own salt", "", &seed::seededKeysUnderOwnSalt},
       {24, "what of an unsent line the kitchen has on paper", kLinesOnPaper, nullptr},
+      {25, "online sales named online whatever their fulfilment", kOnlineSales, nullptr},
   };
   return list;
 }

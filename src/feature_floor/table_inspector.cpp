@@ -24,6 +24,7 @@
 #include "records/floor_words.h"
 #include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
+#include "toolkit/painted_control.h"
 #include "feature_floor/floor_list_view.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/text_painter.h"
@@ -127,15 +128,17 @@ class Pair : public QWidget {
   QWidget* second_;
 };
 
-// The bill by rounds in a card tappable as a whole.
-class BillPreview : public QWidget {
+// The bill by rounds in a card tappable as a whole: a button that opens the bill, named by that and by the
+// bill's total, so keys and a screen reader reach it as a finger does.
+class BillPreview : public PaintedControl {
  public:
-  BillPreview(const TicketView& ticket, const QString& currency, const FloorTr& tr,
+  BillPreview(const TicketView& ticket, const QString& currency, const QString& locale, const FloorTr& tr,
               const std::function<QString(const QString&)>& formatTime, std::function<void()> onOpen,
               QWidget* parent = nullptr)
-      : QWidget(parent), onOpen_(std::move(onOpen)) {
+      : PaintedControl(parent) {
     setObjectName(QStringLiteral("floor.inspector.bill"));
     setCursor(Qt::PointingHandCursor);
+    if (onOpen) setOnTap(std::move(onOpen));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, 12, kMargin, 4);
     column->setSpacing(0);
@@ -165,17 +168,12 @@ class BillPreview : public QWidget {
         this);
     total->setObjectName(QStringLiteral("floor.inspector.total"));
     column->addWidget(total);
+    setAccessibleName(tr(QStringLiteral("floor.open_bill")) + QStringLiteral(", ") + tr(totalKey) + QLatin1Char(' ') +
+                      KavroFormat::money(ticketAmountMinor(ticket), currency, locale));
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { paintBorderedSurface(this, 16); }
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (rect().contains(e->position().toPoint()) && onOpen_) onOpen_();
-  }
-
- private:
-  std::function<void()> onOpen_;
+  void paintContent(QPainter& p) override { paintBorderedSurface(p, this, 16); }
 };
 
 QString seatsText(const FloorTableDetailInputs& in) {
@@ -291,6 +289,11 @@ QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const Floo
 
 void paintBorderedSurface(QWidget* widget, qreal radius) {
   QPainter p(widget);
+  paintBorderedSurface(p, widget, radius);
+}
+
+void paintBorderedSurface(QPainter& p, const QWidget* widget, qreal radius) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const KavroColors& c = KavroColors::of(widget);
   QPainterPath path;
@@ -298,6 +301,7 @@ void paintBorderedSurface(QWidget* widget, qreal radius) {
   p.fillPath(path, c.surface);
   p.setPen(QPen(c.line, 1));
   p.drawPath(path);
+  p.restore();
 }
 
 // ---- the inspector -------------------------------------------------------------------------------
@@ -474,7 +478,7 @@ void FloorTableDetail::rebuild() {
   column->addWidget(header(state, model));
   if (in.ticket) {
     column->addSpacing(kBlockGap);
-    column->addWidget(new BillPreview(*in.ticket, in.currency, in.tr, in.formatTime, [this] {
+    column->addWidget(new BillPreview(*in.ticket, in.currency, in.locale, in.tr, in.formatTime, [this] {
       if (inputs_ && inputs_->onAction) inputs_->onAction(FloorAction::openBill, std::nullopt, false);
     }));
   }

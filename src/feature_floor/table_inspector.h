@@ -16,6 +16,7 @@
 #include "feature_floor/floor_list.h"
 #include "feature_floor/table_glyph.h"
 
+class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -32,6 +33,7 @@ using FloorTr = std::function<QString(const QString& key)>;
 
 // The surface colour inside a one-pixel line border, rounded by `radius`, over the whole widget.
 void paintBorderedSurface(QWidget* widget, qreal radius);
+void paintBorderedSurface(QPainter& painter, const QWidget* widget, qreal radius);
 
 // The label, tone and glyph a glyph state reads as.
 KavroStatus floorStatusOf(TableGlyphState state, const FloorTr& tr);

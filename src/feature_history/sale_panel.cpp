@@ -337,8 +337,8 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
         launch(previewReceipt(), "preview receipt");
       });
       row->addWidget(reprintButton, 1);
-      // A phone has no room for three labels in a row: the reprint takes a row of its own.
-      if (canPreview && canAddPoints && isPhone(this)) {
+      // A phone has no room for the reprint's label beside another (Arabic's is long): it takes a row of its own.
+      if ((canPreview || canAddPoints) && isPhone(this)) {
         column->addLayout(row);
         row = new QHBoxLayout;
         row->setSpacing(8);

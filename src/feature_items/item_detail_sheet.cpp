@@ -300,7 +300,7 @@ void ItemDetailSheet::rebuild() {
 
   ItemSheetHeaderData head;
   head.title = args_.item.name();
-  head.subtitle = args_.item.auxText();
+  head.subtitle = args_.item.altName();  // the second title line: the name in the branch's other language
   head.currency = currency;
   if (!pick) head.priceMinor = unit;
   head.recipeShown = state.showRecipe;

@@ -207,6 +207,10 @@ bool newName(QAccessibleEvent* event) {
 
 void filterUpdate(QAccessibleEvent* event) {
   QObject* object = event->object();
+  // A control out of sight (the phone's tab bar on a tablet, a page under another) is read when it shows:
+  // its changes meanwhile are no news, and would be heard twice beside the control in sight.
+  const bool named = event->type() == QAccessible::NameChanged || event->type() == QAccessible::StateChanged;
+  if (auto* widget = qobject_cast<QWidget*>(object); named && widget != nullptr && !widget->isVisible()) return;
   if (event->type() == QAccessible::NameChanged && object != nullptr && !newName(event)) return;
   if (object == nullptr || !isSecret(object)) return forward(event);
   auto* edit = static_cast<QLineEdit*>(object);

@@ -442,8 +442,10 @@ TEST_F(DoneView, AnUnconfirmedPrintSaysSoAndStaysOpen) {
   // On a screen that can show sheets, as in the shell.
   auto* screen = new Navigator(&window);
   screen->setGeometry(0, 0, 420, 800);
+  auto* home = new QWidget;
+  screen->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
   auto* card = new DoneCard(
-      sale.copy(first.future()), [this](DoneCardResult r) { finished.emplace_back(r, clock.now()); }, {}, screen);
+      sale.copy(first.future()), [this](DoneCardResult r) { finished.emplace_back(r, clock.now()); }, {}, home);
   card->setGeometry(0, 0, 420, card->sizeHint().height());
   card->show();
   screen->show();
@@ -460,6 +462,24 @@ TEST_F(DoneView, AnUnconfirmedPrintSaysSoAndStaysOpen) {
   const auto sends = [this] { return core->calls.count(QStringLiteral("send receipt")); };
   EXPECT_EQ(sends(), 1);
   EXPECT_FALSE(core->calls.contains(QStringLiteral("drawer"))) << "the drawer waits for a confirmed receipt";
+
+  // The receipt may be on paper already: a reprint asks first. Backing out sends nothing; confirming sends it.
+  const auto answer = [&](const char* button) {
+    tap(find(card, "done.reprint"));
+    clock.advance(Millis{1000});
+    EXPECT_EQ(sends(), 1) << "nothing goes before the person answers";
+    // The sheet answered first may still be in the tree, hidden: press the one on screen.
+    QWidget* shown = nullptr;
+    for (QWidget* w : window.findChildren<QWidget*>(QString::fromLatin1(button)))
+      if (w->isVisible()) shown = w;
+    ASSERT_NE(shown, nullptr) << "the reprint asks first";
+    tap(shown);
+    clock.advance(Millis{1000});
+  };
+  answer("modal-secondary");
+  EXPECT_EQ(sends(), 1) << "backed out";
+  answer("modal-primary");
+  EXPECT_EQ(sends(), 2) << "printed again once confirmed";
 
   clock.advance(Millis{60000});
   EXPECT_TRUE(finished.empty());

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "feature_floor/table_inspector.h"
 #include "order_hub/look_window.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/accessible_control.h"
 #include "toolkit/bidi_text.h"
 
 namespace kavro::floor {
@@ -338,6 +340,17 @@ TEST_F(DetailScreen, TheChargeCarriesTheBillAmountAndEveryButtonReports) {
                                          FloorAction::openBill, FloorAction::voidBill, FloorAction::history,
                                          FloorAction::openBill}));
   EXPECT_EQ(find("floor.inspector.close"), nullptr) << "no close handler, no tile";
+  // The bill card is a button to keys and a screen reader too: named by what it opens and the total it shows,
+  // and its press opens the bill.
+  QAccessibleInterface* bill = accessibleInterfaceOf(find<QWidget>("floor.inspector.bill"));
+  ASSERT_NE(bill, nullptr);
+  EXPECT_EQ(bill->role(), QAccessible::Button);
+  EXPECT_TRUE(bill->text(QAccessible::Name).contains(QStringLiteral("34.50"))) << bill->text(QAccessible::Name).toStdString();
+  ASSERT_NE(bill->actionInterface(), nullptr);
+  bill->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(std::get<0>(reported.back()), FloorAction::openBill);
+  EXPECT_EQ(reported.size(), 8u);
 }
 
 TicketView ticketWithLines(bool withBill) {

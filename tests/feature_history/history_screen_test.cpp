@@ -326,23 +326,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoPoints,
                                            PointsCase{"WindowClosed", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PanelOnAPhone, TheReprintTakesARowOfItsOwnBesideTwoOtherActs) {
+// On a phone the reprint's label (long in Arabic) never shares a row: beside the points and the preview of a
+// paid sale, or the preview alone of a voided one. A tablet keeps them side by side.
+TEST(PanelOnAPhone, TheReprintTakesARowOfItsOwn) {
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
-    test::HistoryScene scene(test::kLooks[0], device.size);
-    scene.core.onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
-    const OrderSummaryView sale = saleOf({.id = "s"});
-    scene.core.tillOrders = {sale};
-    const Subscription keep = scene.c().listen(historyProvider, [](const HistoryState&) {});
-    scene.clock.flush();
-    scene.c().notifier(historyProvider).select(sale);
-    auto* panel = new SalePanel(sale, nullptr, false);
-    scene.root->pushRoute(KavroPages::pageRoute([panel] { return panel; }));
-    scene.settle();
-    auto* reprint = named<KavroButton>(panel, "sale.reprint");
-    auto* points = named<KavroButton>(panel, "sale.add_points");
-    ASSERT_TRUE(reprint && points);
-    const int reprintBottom = reprint->mapTo(panel, QPoint(0, reprint->height())).y();
-    EXPECT_EQ(reprintBottom <= points->mapTo(panel, QPoint()).y(), device.size == test::kPhone.size) << device.name;
+    for (const char* status : {"paid", "voided"}) {
+      SCOPED_TRACE(std::string(device.name) + " " + status);
+      test::HistoryScene scene(test::kLooks[0], device.size);
+      scene.core.onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
+      const OrderSummaryView sale = saleOf({.id = "s", .status = status});
+      scene.core.tillOrders = {sale};
+      const Subscription keep = scene.c().listen(historyProvider, [](const HistoryState&) {});
+      scene.clock.flush();
+      scene.c().notifier(historyProvider).select(sale);
+      auto* panel = new SalePanel(sale, nullptr, false);
+      scene.root->pushRoute(KavroPages::pageRoute([panel] { return panel; }));
+      scene.settle();
+      auto* reprint = named<KavroButton>(panel, "sale.reprint");
+      auto* preview = named<KavroButton>(panel, "sale.preview");
+      ASSERT_TRUE(reprint && preview);
+      EXPECT_EQ(named<KavroButton>(panel, "sale.add_points") != nullptr, std::string(status) == "paid");
+      const int reprintBottom = reprint->mapTo(panel, QPoint(0, reprint->height())).y();
+      EXPECT_EQ(reprintBottom <= preview->mapTo(panel, QPoint()).y(), device.size == test::kPhone.size);
+    }
   }
 }
 

@@ -23,6 +23,7 @@
 #include "design_system/theme.h"
 #include "design_system/design_support.h"
 #include "feature_items/item_detail_sheet.h"
+#include "feature_items/item_sheet_header_extras.h"
 #include "feature_items/item_sheet_addon_chips.h"
 #include "feature_items/item_sheet_footer.h"
 #include "feature_items/item_sheet_header_extras.h"
@@ -185,6 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"HeldPlusRepeats", {{Qt::Key_Plus, "+"}, {Qt::Key_Plus, "+", true}, {Qt::Key_Plus, "+", true}}, 4},
         KeyCase{"MinusSignCharacter", {{Qt::Key_4, "4"}, {0, "−"}, {Qt::Key_Minus, "-", true}}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Under the name, the item's alternative name as the branch wrote it (not the text the front-end only carries).
+TEST_F(ItemSheetOnSimcore, TheHeaderShowsTheAlternativeNameUnderTheName) {
+  ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")));
+  ASSERT_NE(sheet, nullptr);
+  ItemSheetHeader* header = nullptr;  // not a Q_OBJECT: found by its C++ type
+  for (QWidget* w : sheet->findChildren<QWidget*>())
+    if (auto* h = dynamic_cast<ItemSheetHeader*>(w)) header = h;
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(header->subtitle()->isHidden());
+  EXPECT_EQ(header->subtitle()->label().text(), QStringLiteral("لاتيه"));
+}
 
 TEST_F(ItemSheetOnSimcore, DigitsTypedIntoTheNoteStayInTheNote) {
   ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")));

@@ -214,6 +214,12 @@ TEST_F(SimcoreIncoming, AnAcceptedOrderIsChargedIntoASale) {
   EXPECT_EQ(inProgress().size(), 1);
   EXPECT_EQ(failure(core->deliveryFinalize(pickup, MethodId(QStringLiteral("online")))).tag(), KavroError::Tag::server)
       << "charged once";
+  // In the sales list an online pickup is an online sale, not a counter takeaway.
+  const QList<OrderSummaryView> listed = settled(core->searchOrders(std::nullopt, 1)).orders();
+  const auto found = std::find_if(listed.begin(), listed.end(),
+                                  [&](const OrderSummaryView& s) { return s.id() == sale.orderId(); });
+  ASSERT_NE(found, listed.end());
+  EXPECT_EQ(found->orderType(), QStringLiteral("delivery"));
 
   settled(core->deliverySetStatus(delivered, QStringLiteral("confirmed")));
   const DeliveryFinalizeView second = settled(core->deliveryFinalize(delivered, MethodId(QStringLiteral("cash"))));

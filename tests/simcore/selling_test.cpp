@@ -357,7 +357,7 @@ TEST_F(SimcoreSelling, ABranchTaxRateOutOfRangeIsRefusedNamingIt) {
   const struct {
     double rate;
     const char* named;
-  } bad[] = {{-1, "-1"}, {-0.5, "-0.5"}, {1.5, "1.5"}, {1e300, "1e+300"}, {inf, "inf"}, {-inf, "-inf"}};
+  } bad[] = {{-1, "-100 %"}, {-0.5, "-50 %"}, {1.5, "150 %"}, {1e300, "1e+302 %"}, {inf, "inf %"}, {-inf, "-inf %"}};
   for (const auto& c : bad) {
     SCOPED_TRACE(c.named);
     setBranch(true, c.rate);

@@ -660,6 +660,30 @@ TEST_F(SimcoreStore, AnOlderBranchsSalesGiveEachItemItsLastSale) {
   EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "it-karak l-3b, it-latte l-1");
 }
 
+// Online pickups were once stored as counter takeaways: the upgrade names every online sale online and
+// leaves the counter's own takeaways alone.
+TEST_F(SimcoreStore, AnOlderBranchsOnlinePickupsBecomeOnlineSales) {
+  {
+    const std::unique_ptr<Store> old = Store::open(path(), 23);
+    old->db().exec(
+        "INSERT INTO orders (id, display_ref, order_type, status, subtotal_minor, tax_minor, total_minor, tax_rate, "
+        "tax_inclusive, created_at) VALUES "
+        "('o-web', '0001', 'pickup', 'paid', 0, 0, 0, 0.15, 1, '2026-12-14T07:10:00.000Z'), "
+        "('o-counter', '0002', 'pickup', 'paid', 0, 0, 0, 0.15, 1, '2026-12-14T07:20:00.000Z')");
+    old->db().exec(
+        "INSERT INTO online_orders (id, fulfilment, status, customer_name, customer_phone, payment_label, "
+        "subtotal_minor, tax_minor, total_minor, placed_at, closed, order_id) VALUES "
+        "('dlv-1', 'pickup', 'confirmed', 'Huda', '+966', 'Paid online', 0, 0, 0, '2026-12-14T07:00:00Z', 1, "
+        "'o-web'), "
+        "('dlv-2', 'pickup', 'received', 'Faisal', '+966', 'Cash', 0, 0, 0, '2026-12-14T07:05:00Z', 0, NULL)");
+  }
+  const std::unique_ptr<Store> store = Store::open(path());
+  SQLite::Statement types(store->db(), "SELECT id || ' ' || order_type FROM orders ORDER BY id");
+  QStringList rows;
+  while (types.executeStep()) rows << QString::fromStdString(types.getColumn(0).getString());
+  EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "o-counter pickup, o-web delivery");
+}
+
 INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),
                          [](const testing::TestParamInfo<int>& info) {
                            return "Version" + std::to_string(info.param);

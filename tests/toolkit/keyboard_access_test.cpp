@@ -184,6 +184,11 @@ TEST_F(KeyboardAccess, AMarkSentAgainUnchangedSaysNothing) {
   markAccessibleButton(tab, QStringLiteral("Sell, 3"), true, true);
   ASSERT_EQ(heard().size(), 1u);
   EXPECT_EQ(heard()[0].type, QAccessible::NameChanged);
+  // Out of sight, a change is read when the control shows, not heard now.
+  tab->hide();
+  heard().clear();
+  markAccessibleButton(tab, QStringLiteral("Sell, 4"), true, false);
+  EXPECT_TRUE(heard().empty()) << heard().size() << " events from a hidden control";
 }
 
 TEST_F(KeyboardAccess, APasswordFieldTellsHowManyCharactersNeverWhich) {

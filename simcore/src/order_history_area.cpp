@@ -74,7 +74,7 @@ constexpr const char* kSaleColumns =
     "(SELECT COALESCE(SUM(r.amount_minor), 0) FROM refunds r WHERE r.order_id = o.id), "
     "(SELECT min(x.state) FROM outbox x WHERE x.kind IN ('create_order', 'settle_open_ticket') "
     "AND json_extract(x.payload, '$.orderId') = +o.id), "
-    "o.till_id, o.discount_minor FROM orders o ";
+    "o.till_id, o.discount_minor, (SELECT COUNT(*) FROM payments p WHERE p.order_id = o.id) FROM orders o ";
 
 }  // namespace
 
@@ -95,6 +95,7 @@ struct OrderHistoryArea::Sale {
   QString createdAt;
   qint64 refunded = 0;
   std::optional<QString> tillId;
+  bool paidSplit = false;  // more than one payment leg
 
   qint64 left() const { return voided ? 0 : std::max<qint64>(0, total - refunded); }
 
@@ -119,6 +120,7 @@ struct OrderHistoryArea::Sale {
     s.queued = outbox && !s.failed;
     s.tillId = sql::optText(q.getColumn(13));
     s.discount = q.getColumn(14).getInt64();
+    s.paidSplit = q.getColumn(15).getInt64() >= 2;
     if (s.voided)
       s.status = QStringLiteral("voided");
     else if (s.failed)
@@ -143,7 +145,8 @@ struct OrderHistoryArea::Sale {
                              .createdAt = createdAt,
                              .queued = queued,
                              .orderType = orderType,
-                             .displayRef = displayRef});
+                             .displayRef = displayRef,
+                             .paidSplit = paidSplit});
   }
 };
 

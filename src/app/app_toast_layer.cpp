@@ -7,6 +7,7 @@
 
 #include "app_core/app_toast.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 
@@ -42,6 +43,9 @@ void AppToastLayer::setBanded(bool banded) {
   banded_ = banded;
   place();
   update();
+  // The screen above the band changed its height by itself: what sat at its foot or middle moved, and a
+  // tap already on its way must not land on what took its place.
+  tap_guard::changedBySelf(this);
 }
 
 void AppToastLayer::place() {

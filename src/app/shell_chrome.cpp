@@ -7,6 +7,7 @@
 #include "app/reauth_sheet.h"
 #include "app/shell_frame.h"
 #include "app_core/alert_signal.h"
+#include "app_core/app_toast.h"
 #include "app_core/chrome_state.h"
 #include "app_core/core_access.h"
 #include "app_core/language.h"
@@ -25,6 +26,7 @@
 #include "design_system/responsive.h"
 #include "design_system/touch.h"
 #include "feature_queue/incoming_state.h"
+#include "feature_queue/online_words.h"
 #include "feature_settings/person_pieces.h"
 #include "platform/alert_sound.h"
 #include "platform/notification_service.h"
@@ -104,10 +106,20 @@ ShellChrome::ShellChrome(ShellFrame* shell)
         .showToast(trKey(*ref_.read(bridgeProvider), QStringLiteral("till.already_open")), QStringLiteral("lock.open"),
                    ChipTone::info);
   });
+  ref_.listen(incomingProvider, [this](const IncomingState&) { keepAlert(false); });
+  ref_.listen(localeGenerationProvider, [this](const qint64&) {
+    // After the toasts of the old language are gone.
+    clock().microtask([this, alive = ref_.alive()] {
+      if (alive) keepAlert(true);
+    });
+  });
   shell->installEventFilter(this);
   ref_.rebuildNow();
   startNotifications();
-  firstFrame_ = clock().nextFrame([this](Millis) { ref_.notifier(outboxProvider).refresh(); });
+  firstFrame_ = clock().nextFrame([this](Millis) {
+    ref_.notifier(outboxProvider).refresh();
+    keepAlert(false);
+  });
   periodic_ = clock().every(refreshPeriod, [this] { ref_.notifier(outboxProvider).refresh(); });
 }
 
@@ -173,6 +185,29 @@ void ShellChrome::onAlert(const AlertCommand& command) {
   if (effects.notification && notify && notifications_) {
     launch(notifications_->post(notify->title, notify->body, notify->tag), "notification post");
   }
+}
+
+void ShellChrome::keepAlert(bool anew) {
+  if (shell_->kind() != ShellKind::teller) return;
+  const IncomingState& queue = ref_.read(incomingProvider);
+  std::optional<DeliveryOrderView> newest;
+  QStringList waiting;
+  bool unseen = false;
+  for (const DeliveryOrderView& o : queue.deliveryOrders) {
+    if (o.status() != DeliveryStatus::received || o.closed()) continue;
+    waiting << o.id();
+    unseen = unseen || !waitingSeen_.contains(o.id());
+    if (!newest || newest->placedAt() < o.placedAt()) newest = o;
+  }
+  waitingSeen_ = waiting;
+  if (!newest || !(unseen || anew) || ref_.read(stickyToastHeldProvider)) return;
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  QPointer<ShellChrome> self(this);
+  ref_.notifier(chromeProvider)
+      .showAlert(alertMessage(trKey(*core, QStringLiteral("delivery.new_order")), onlineRowName(*newest)),
+                 trKey(*core, QStringLiteral("chrome.view")), [self, tag = QStringLiteral("delivery:") + newest->id()] {
+                   if (self) self->viewIncoming(tag);
+                 });
 }
 
 void ShellChrome::chime() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -85,6 +86,11 @@ class ShellChrome : public QObject {
   void chime();
   void startNotifications();
   QCoro::Task<> handleAuthPaused();
+  // The new-order alert follows the queue's unanswered orders: while one waits, a person who can take
+  // it sees the alert, in the language of the moment, also after a restart, a sign-in or a language
+  // switch dropped the one the core raised. It is raised again for an order this shell has not seen
+  // waiting before, or on `anew` (the language changed).
+  void keepAlert(bool anew);
 
   ShellFrame* shell_;
   WidgetRef ref_;
@@ -96,6 +102,7 @@ class ShellChrome : public QObject {
   bool reauthBusy_ = false;
   Timer periodic_;
   Timer firstFrame_;
+  QStringList waitingSeen_;  // the unanswered orders' ids as last read
 };
 
 }  // namespace kavro

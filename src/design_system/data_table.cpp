@@ -15,6 +15,7 @@
 #include "design_system/cards.h"
 #include "design_system/data_table_layout.h"
 #include "design_system/data_table_parts.h"
+#include "design_system/format.h"
 #include "design_system/responsive.h"
 #include "design_system/skeleton.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -200,6 +201,13 @@ void Rows::layoutEntries() {
       }
       // Its height may follow its width (a phone row's texts take a second line when narrow).
       if (e->width() != width()) e->resize(width(), std::max(1, e->height()));
+      if (e->kind() == EntryKind::row) {
+        auto* row = static_cast<RowEntry*>(e);
+        const QString key = row->key().toString();
+        const auto was = heights_.constFind(key);
+        row->holdHeight(keepHeights_ && was != heights_.constEnd() && was->first == width() ? was->second : 0);
+        heights_.insert(key, {width(), row->rowHeight()});
+      }
       const int h = e->entryHeight();
       extents_.setExtent(i, h);
       e->setGeometry(0, int(std::lround(y - top_)), width(), h);
@@ -211,6 +219,11 @@ void Rows::layoutEntries() {
   built_ = std::move(shown);
   laying_ = false;
   if (extents_.total() != before && onContentHeight) onContentHeight();
+}
+
+void Rows::keepHeights(bool on) {
+  keepHeights_ = on;
+  if (!on) heights_.clear();
 }
 
 void Rows::resizeEvent(QResizeEvent*) {
@@ -430,7 +443,15 @@ void KavroDataTableBase::apply(Spec spec) {
     }
   }
   shownKeys_ = std::move(keys);
-  contents_ = table_detail::contentWidths(spec_.columns, spec_.state == table_detail::StateKind::data ? spec_.rowCount : 0);
+  QList<qreal> contents = table_detail::contentWidths(
+      spec_.columns, spec_.state == table_detail::StateKind::data ? spec_.rowCount : 0, KavroFormat::localeOf(this));
+  // News shown in place (a status that moved on) takes no room from the columns beside it and shortens
+  // no row: what a person may be aiming at stays where it was.
+  const bool keeping = sameQuery && isVisible() && !shownKeys_.isEmpty() && contents.size() == contents_.size();
+  if (keeping)
+    for (int i = 0; i < contents.size(); ++i) contents[i] = std::max(contents[i], contents_[i]);
+  contents_ = std::move(contents);
+  body_->rows()->keepHeights(keeping);
   setSizePolicy(QSizePolicy::Preferred, scrolling ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   relayout(true);
   placeInner();
@@ -443,7 +464,7 @@ void KavroDataTableBase::relayout(bool reload) {
   if (phone) {
     for (int i = 0; i < spec_.columns.size(); ++i) inUse.append(i);
   } else {
-    inUse = fitColumns(spec_.columns, width(), bool(spec_.trailingOf), hasChevronSlot());
+    inUse = fitColumns(spec_.columns, width(), bool(spec_.trailingOf), hasChevronSlot(), contents_);
   }
   const bool layoutChanged = phone != phoneRows_;
   const bool columnsChanged = inUse != inUse_;
@@ -514,6 +535,8 @@ void KavroDataTableBase::paintEvent(QPaintEvent*) {
 }
 
 void KavroDataTableBase::resizeEvent(QResizeEvent*) {
+  // Another width lays the rows out anew.
+  body_->rows()->keepHeights(false);
   relayout(false);
   placeInner();
 }
@@ -534,8 +557,10 @@ void KavroDataTableBase::placeInner() {
 }
 
 void KavroDataTableBase::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LocaleChange)
+  if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LocaleChange) {
+    body_->rows()->keepHeights(false);
     body_->reload(false);
+  }
   QWidget::changeEvent(event);
 }
 

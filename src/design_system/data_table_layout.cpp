@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "design_system/format.h"
+#include "design_system/money.h"
 #include "design_system/tokens/kavro_controls.h"
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/text_painter.h"
@@ -14,6 +15,11 @@ namespace kavro::table_detail {
 namespace {
 
 constexpr qreal kCaptionSpacing = 0.8;
+
+// A column whose cells the table measures (a built cell it cannot).
+bool measured(const Column& c) {
+  return !c.builder && (c.amountOf || c.statusOf || c.textOf);
+}
 
 }  // namespace
 
@@ -39,15 +45,17 @@ qreal captionWidth(const QString& label) {
   return std::ceil(TextPainter::measure(caption, captionStyle(), 1e6, one).size.width());
 }
 
-qreal neededWidth(const Column& column) {
-  return std::max(column.width.value_or(kFittingWidth), captionWidth(column.label));
+qreal neededWidth(const Column& column, qreal content) {
+  qreal width = column.width.value_or(kFittingWidth);
+  if (column.width && measured(column) && content > 0) width = std::min(width, content);
+  return std::max(width, captionWidth(column.label));
 }
 
 const KavroTextStyle& cellStyle(const Column& column) {
   return column.numeric ? KavroType::numMd() : column.strong ? KavroType::title() : KavroType::body();
 }
 
-QList<qreal> contentWidths(const QList<Column>& columns, int rowCount) {
+QList<qreal> contentWidths(const QList<Column>& columns, int rowCount, const QString& language) {
   // Enough rows to know a column's texts; measuring is cached, and a long history is paged anyway.
   constexpr int kRowsMeasured = 60;
   QList<qreal> out(columns.size(), 0);
@@ -56,10 +64,13 @@ QList<qreal> contentWidths(const QList<Column>& columns, int rowCount) {
   const KavroStatusPillSpec& pill = statusPillSpec();
   for (int i = 0; i < columns.size(); ++i) {
     const Column& c = columns[i];
-    if (c.builder || c.amountOf) continue;
+    if (!measured(c)) continue;
     for (int row = 0; row < std::min(rowCount, kRowsMeasured); ++row) {
       qreal width = 0;
-      if (c.statusOf) {
+      if (c.amountOf) {
+        const MoneyLook look{c.amountOf(row), c.currency, false, false, &KavroType::numMd(), std::nullopt};
+        width = MoneyLayout(look, language).naturalSize().width();
+      } else if (c.statusOf) {
         const QString label = c.statusOf(row).label;
         width = pill.paddingStart + pill.glyphSize + pill.gap +
                 TextPainter::measure(label, pill.labelStyle, 1e6, one).size.width() + pill.paddingEnd;
@@ -73,14 +84,15 @@ QList<qreal> contentWidths(const QList<Column>& columns, int rowCount) {
   return out;
 }
 
-QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, bool chevronSlot) {
+QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, bool chevronSlot,
+                      const QList<qreal>& contents) {
   QList<int> kept;
   kept.reserve(columns.size());
   for (int i = 0; i < columns.size(); ++i) kept.append(i);
   const qreal available = width - fixedChrome(trailing, chevronSlot);
   while (kept.size() > 1) {
     qreal needed = kColumnGap * qreal(kept.size() - 1);
-    for (int i : kept) needed += neededWidth(columns[i]);
+    for (int i : kept) needed += neededWidth(columns[i], contents.value(i, 0));
     if (!(needed > available)) break;  // fits, or a value is not a number
     int drop = -1;
     for (int k = 0; k < kept.size(); ++k) {
@@ -108,6 +120,15 @@ GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trail
       open.append(i);
     }
   }
+  // Fixed columns wider than the row (the fitting counted what their cells take): the measured ones
+  // give what they hold beyond their content and caption.
+  const auto floorOf = [&](int j) { return std::max(contents.value(j, 0), captionWidth(columns[j]->label)); };
+  for (int i = 0; i < columns.size() && fixed > width; ++i) {
+    if (!columns[i]->width || !measured(*columns[i]) || contents.value(i, 0) <= 0) continue;
+    const qreal given = std::min(fixed - width, std::max<qreal>(0, widths[i] - floorOf(i)));
+    widths[i] -= given;
+    fixed -= given;
+  }
   qreal free = std::max<qreal>(0, width - fixed);
   // A fixed column whose content (a status pill) is wider than its width grows to it, as long as the
   // flexible columns keep their captions.
@@ -123,14 +144,19 @@ GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trail
     free -= grow;
   }
   // Shared by flex; a column whose share falls below its caption or its content is held there and the
-  // rest shared again among the others, as long as there is room for it.
+  // rest shared again among the others, as long as there is room for it. When the contents of all of
+  // them do not fit on one line, only the captions hold: the texts wrap in their shares rather than one
+  // name taking the room of the others.
+  qreal floors = 0;
+  for (int i : open) floors += floorOf(i);
+  const bool contentsFit = floors <= free;
   for (bool held = true; held && !open.isEmpty();) {
     held = false;
     int flex = 0;
     for (int i : open) flex += columns[i]->flex;
     for (int k = 0; k < open.size(); ++k) {
       const int i = open[k];
-      const qreal floor = std::max(captionWidth(columns[i]->label), contents.value(i, 0));
+      const qreal floor = contentsFit ? floorOf(i) : captionWidth(columns[i]->label);
       if (free * columns[i]->flex / flex < floor && floor <= free) {
         widths[i] = floor;
         free -= floor;
@@ -142,25 +168,52 @@ GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trail
     if (!held)
       for (int i : open) widths[i] = free * columns[i]->flex / flex;
   }
-  // A flexible column still narrower than its content takes what the measured fixed columns hold
-  // beyond their own content and caption: a row with room does not cut a name.
-  qreal short_ = 0;
-  for (int i = 0; i < columns.size(); ++i)
-    if (!columns[i]->width && columns[i]->flex > 0) short_ += std::max<qreal>(0, contents.value(i, 0) - widths[i]);
-  for (int i = 0; i < columns.size() && short_ > 0; ++i) {
-    const Column* c = columns[i];
-    // Only a column whose every cell was measured knows what it may give.
-    if (!c->width || !(c->statusOf || c->textOf) || contents.value(i, 0) <= 0) continue;
-    const qreal spare = widths[i] - std::max(contents.value(i, 0), captionWidth(c->label));
-    const qreal given = std::min(short_, std::max<qreal>(0, std::floor(spare)));
-    widths[i] -= given;
-    short_ -= given;
-    qreal left = given;
-    for (int j = 0; j < columns.size() && left > 0; ++j) {
-      if (columns[j]->width || columns[j]->flex <= 0) continue;
-      const qreal take = std::min(std::max<qreal>(0, contents.value(j, 0) - widths[j]), left);
-      widths[j] += take;
-      left -= take;
+  // A flexible column still narrower than its caption, then than its content, takes what the measured
+  // fixed columns hold beyond their own content and caption: a row with room cuts no header, then no
+  // name.
+  for (const bool captionsOnly : {true, false}) {
+    const auto wants = [&](int j) {
+      if (columns[j]->width || columns[j]->flex <= 0) return qreal(0);
+      const qreal floor = captionsOnly ? captionWidth(columns[j]->label) : floorOf(j);
+      return std::max<qreal>(0, floor - widths[j]);
+    };
+    qreal short_ = 0;
+    for (int i = 0; i < columns.size(); ++i) short_ += wants(i);
+    qreal pool = 0;
+    for (int i = 0; i < columns.size() && short_ > 0; ++i) {
+      const Column* c = columns[i];
+      // Only a column whose every cell was measured knows what it may give.
+      if (!c->width || !measured(*c) || contents.value(i, 0) <= 0) continue;
+      const qreal spare = widths[i] - floorOf(i);
+      const qreal given = std::min(short_, std::max<qreal>(0, std::floor(spare)));
+      widths[i] -= given;
+      short_ -= given;
+      pool += given;
+    }
+    // Shared by flex among those still short, none given more than it lacks.
+    while (pool > 0.5) {
+      int flex = 0;
+      for (int j = 0; j < columns.size(); ++j)
+        if (wants(j) > 0) flex += columns[j]->flex;
+      if (flex == 0) break;
+      qreal handed = 0;
+      for (int j = 0; j < columns.size(); ++j) {
+        const qreal want = wants(j);
+        if (want <= 0) continue;
+        const qreal take = std::min(want, pool * columns[j]->flex / flex);
+        widths[j] += take;
+        handed += take;
+      }
+      pool -= handed;
+      if (handed <= 0) break;
+    }
+    if (pool > 0) {
+      // Room no one lacks goes back where it came from: the first measured fixed column.
+      for (int i = 0; i < columns.size(); ++i)
+        if (columns[i]->width && measured(*columns[i]) && contents.value(i, 0) > 0) {
+          widths[i] += pool;
+          break;
+        }
     }
   }
   qreal x = kRowInset;

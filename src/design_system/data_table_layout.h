@@ -40,26 +40,37 @@ qreal fixedChrome(bool trailing, bool chevronSlot);
 // on one line, upper-cased; no width for an empty label.
 const KavroTextStyle& captionStyle();
 qreal captionWidth(const QString& label);
-// What a column needs: its fixed width, or 88 for a flexible one, and never less than its caption,
-// so a kept column's header is never cut.
-qreal neededWidth(const Column& column);
 
 // The style of a text cell: figures, strong or plain.
 const KavroTextStyle& cellStyle(const Column& column);
-// For each column, the width its widest text cell takes on one line among the first rows (0 for a
-// column of other cells): what a flexible column is given, room allowing, before the others share.
-QList<qreal> contentWidths(const QList<Column>& columns, int rowCount);
+// For each column, the width its widest cell takes on one line among the first rows: a text, a status
+// pill or an amount (in `language`); 0 for a column of built cells. What a flexible column is given,
+// room allowing, before the others share; what a fixed column may give up.
+QList<qreal> contentWidths(const QList<Column>& columns, int rowCount, const QString& language = {});
+
+// What a column needs to be kept: its fixed width, or 88 for a flexible one, and never less than its
+// caption, so a kept column's header is never cut. A fixed column whose every cell was measured
+// (`content` above 0) needs only that content, when narrower: its width is room it can give.
+qreal neededWidth(const Column& column, qreal content);
 
 // The columns kept in `width`, by index and in order: while they need more than the width less the
 // chrome, the droppable column (priority 1 or more) of the highest priority goes, the later one of
-// equal priorities first. One column always stays, and so do undroppable ones.
-QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, bool chevronSlot);
+// equal priorities first. One column always stays, and so do undroppable ones. `contents` (by column
+// as given) are the measured widths above.
+QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, bool chevronSlot,
+                      const QList<qreal>& contents = {});
+
+// How many lines a text cell of the grid may take (a name beside a narrow column wraps, and its row
+// grows) and the room kept above and below the tallest cell.
+constexpr int kCellLines = 3;
+constexpr qreal kCellPadding = 10;
 
 // Horizontal slots of a grid row `width` wide, left to right (mirror them for right-to-left). A fixed
 // column is as wide as it says (or its caption, if wider); the flexible ones share what is left by
 // their flex, none below its caption or its content (`contents`, by column as given) while the
-// others can give it room. A flexible column that is still narrower than its content then takes the
-// room a measured fixed column (text or status) holds beyond its content and caption.
+// others can give it room. A flexible column that is still narrower than its content or its caption
+// then takes the room a measured fixed column (text, status or amount) holds beyond its content and
+// caption.
 struct GridSlots {
   struct Span {
     qreal x = 0;

@@ -68,6 +68,11 @@ Qt::Alignment alignOf(const Column& c) {
   return (c.align == KavroColumnAlign::end ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter;
 }
 
+// A text wraps rather than being cut (a date before a time too), its row growing to hold it.
+TextOptions cellOptions(const Column& c, Qt::LayoutDirection direction) {
+  return {kCellLines, alignOf(c), direction};
+}
+
 QRectF centredIn(const GridSlots::Span& span, qreal height, QSizeF size) {
   const qreal cx = span.x + span.width / 2;
   return QRectF(cx - size.width() / 2, (height - size.height()) / 2, size.width(), size.height());
@@ -257,6 +262,7 @@ void GridRow::bind(int row, bool expandable, bool expanded, bool animate) {
       cell.label = std::make_unique<ClippedLabel>(this);
       cell.label->setStyle(cellStyle(c));
       cell.label->setText(cell.text);
+      cell.label->setOptions(cellOptions(c, layoutDirection()));
       if (!text.isEmpty()) spoken.append(text);
     }
     cells_.push_back(std::move(cell));
@@ -344,6 +350,15 @@ QWidget* GridRow::cellView(int slot) const {
   return cells_[slot].view;
 }
 
+int GridRow::neededHeight(int width) const {
+  const GridSlots g = slotsOf(table_, width);
+  qreal tallest = 0;
+  for (int i = 0; i < int(cells_.size()) && i < g.columns.size(); ++i)
+    if (cells_[i].kind == Cell::Kind::text && !cells_[i].text.isEmpty())
+      tallest = std::max(tallest, cells_[i].label->measure(g.columns[i].width).size.height());
+  return std::max(int(kRowHeight), int(std::ceil(tallest + 2 * kCellPadding)));
+}
+
 void GridRow::place() {
   const GridSlots g = slots();
   const QList<const Column*> columns = inUse(table_);
@@ -396,7 +411,7 @@ void GridRow::paintContent(QPainter& painter) {
       }
       case Cell::Kind::text:
         painter.setPen(col.muted ? c.textSecondary : c.text);
-        cell.label->setOptions({1, alignOf(col), dir});
+        cell.label->setOptions(cellOptions(col, dir));
         cell.label->paint(painter, mirrorRect(this, box));
         break;
     }
@@ -534,9 +549,10 @@ void RowEntry::bind(int index, bool animate) {
   place();
 }
 
-// A phone row is as tall as its texts need at the entry's width (a long title takes two lines).
+// A row is as tall as its texts need at the entry's width (a long title takes a second line).
 int RowEntry::rowHeight() const {
-  if (grid_ || !phone_) return int(kRowHeight);
+  if (grid_) return std::max(held_, width() > 0 ? grid_->neededHeight(width()) : int(kRowHeight));
+  if (!phone_) return int(kRowHeight);
   return width() > 0 ? phone_->heightForWidth(width()) : phone_->sizeHint().height();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -100,6 +101,9 @@ class GridRow : public PaintedControl {
   QWidget* cellView(int slot) const;
   QWidget* trailingView() const { return trailing_; }
   Chevron* chevron() const { return chevron_; }
+  // As tall as its texts need at `width` (a text wider than its slot takes further lines), never less
+  // than a row's 64.
+  int neededHeight(int width) const;
 
  protected:
   void paintContent(QPainter& painter) override;
@@ -138,6 +142,8 @@ class RowEntry : public Entry {
   QVariant key() const { return key_; }
   int entryHeight() const override;
   int rowHeight() const;
+  // Not shorter than `height` (0: as tall as it needs): a row a person may be aiming at below it stays.
+  void holdHeight(int height) { held_ = height; }
 
   GridRow* gridRow() const { return grid_; }
   KavroListRow* phoneRow() const { return phone_; }
@@ -163,6 +169,7 @@ class RowEntry : public Entry {
   AnimatedHeight* panel_;
   QPointer<QWidget> detail_;
   bool expandable_ = false;
+  int held_ = 0;
 };
 
 // A placeholder row: blocks in the grid's slots, or two lines and a figure on a phone.
@@ -232,6 +239,10 @@ class Rows : public QWidget {
   EntryKind kindAt(int index) const;
 
   std::function<void()> onContentHeight;
+  // While the rows keep their places (the same query, shown), a row keeps the height it was last shown
+  // at, at the same width, when its news needs less: the rows below it stay under the finger. Off
+  // forgets the heights.
+  void keepHeights(bool on);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -249,6 +260,8 @@ class Rows : public QWidget {
   qreal top_ = 0;
   bool all_ = true;
   bool laying_ = false;
+  bool keepHeights_ = false;
+  QHash<QString, std::pair<int, int>> heights_;  // width and height as last shown, by row key
 };
 
 // The internal scroll view: the header pinned above the rows.

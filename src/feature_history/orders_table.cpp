@@ -64,6 +64,10 @@ QString saleTitle(KavroBridge& core, const OrderSummaryView& sale) {
   return history::saleTitle([&](const QString& key) { return trKey(core, key); }, sale);
 }
 
+QString salePaymentLabel(KavroBridge& core, const OrderSummaryView& sale) {
+  return sale.paidSplit() ? trKey(core, QStringLiteral("order.paid_split")) : core.paymentMethodLabel(sale.paymentMethod());
+}
+
 QList<KavroColumn<OrderSummaryView>> orderColumns(std::shared_ptr<KavroBridge> core, const QString& currency) {
   KavroBridge& c = *core;
   QList<KavroColumn<OrderSummaryView>> columns;
@@ -96,7 +100,7 @@ QList<KavroColumn<OrderSummaryView>> orderColumns(std::shared_ptr<KavroBridge> c
 
   KavroColumn<OrderSummaryView> payment;
   payment.label = trKey(c, QStringLiteral("history.col_payment"));
-  payment.textOf = [core](const OrderSummaryView& s) { return core->paymentMethodLabel(s.paymentMethod()); };
+  payment.textOf = [core](const OrderSummaryView& s) { return salePaymentLabel(*core, s); };
   payment.flex = 2;
   payment.dropPriority = 3;
   payment.phoneRole = KavroPhoneRole::meta;

@@ -28,6 +28,9 @@ std::optional<KavroTone> orderRail(KavroBridge& core, const OrderSummaryView& sa
 QString orderTypeLabel(KavroBridge& core, const QString& type);
 QString saleNumber(KavroBridge& core, const OrderSummaryView& sale);
 QString saleTitle(KavroBridge& core, const OrderSummaryView& sale);
+// How the sale was paid: its method, or "Split" when more than one method paid it (a reconciling
+// manager must not read a part-cash sale as card).
+QString salePaymentLabel(KavroBridge& core, const OrderSummaryView& sale);
 
 // Number, time, type, payment, total and status; the type goes first when space runs out, then the
 // payment, the time and the status.

@@ -76,7 +76,7 @@ QWidget* hairline() { return new KavroHairline(true); }
 
 QString saleMeta(KavroBridge& core, const OrderSummaryView& sale) {
   return history::metaLine([&](const QString& key) { return trKey(core, key); }, sale,
-                           core.formatStamp(sale.createdAt()), core.paymentMethodLabel(sale.paymentMethod()));
+                           core.formatStamp(sale.createdAt()), salePaymentLabel(core, sale));
 }
 
 std::optional<QString> saleMods(const OrderDetailLineView& line, KavroBridge& core, const QString& currency) {

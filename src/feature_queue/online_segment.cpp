@@ -351,11 +351,12 @@ void OnlineSegment::rebuild() {
   total.phoneRole = KavroPhoneRole::value;
   KavroColumn<DeliveryOrderView> action;
   action.builder = [this](QWidget* parent, const DeliveryOrderView& o) { return primaryFor(parent, o); };
-  // As wide as the longest of the rows' actions ("Out for delivery"), so no button is cut.
+  // As wide as the longest action any order may show ("Out for delivery"), so no button is cut, and the
+  // same as an order moves on: the columns beside it keep their room.
   qreal actionWidth = 136;
-  for (const DeliveryOrderView& o : rows) {
-    const KavroButton probe(onlinePrimaryLabel(*core, o), {},
-                            o.status() == DeliveryStatus::received ? KavroButtonVariant::primary : KavroButtonVariant::secondary,
+  for (const char* key : {"queue.accept", "queue.charge", "delivery.action.preparing", "delivery.action.ready",
+                          "delivery.action.out_for_delivery"}) {
+    const KavroButton probe(trKey(*core, QString::fromLatin1(key)), {}, KavroButtonVariant::secondary,
                             KavroButtonSize::compact);
     actionWidth = std::max<qreal>(actionWidth, probe.sizeHint().width());
   }

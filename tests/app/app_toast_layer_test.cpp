@@ -9,6 +9,7 @@
 #include "harness/screens.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 namespace {
@@ -125,6 +126,32 @@ TEST_F(ToastLayerTest, TheAlertTakesABandOfItsOwnAndKeepsItsPlace) {
     EXPECT_FALSE(layer->isBanded());
     EXPECT_EQ(page->geometry(), layer->rect());
   }
+}
+
+// The band moves what sat at the page's foot or middle: a press on its way there is held back for a
+// moment, as the band comes and as it goes, and goes through again after.
+TEST_F(ToastLayerTest, ThePageMovingForTheBandHoldsAPressOnItsWay) {
+  QWidget window;
+  window.resize(1180, 820);
+  provideContainer(&window, container);
+  auto* layer = new AppToastLayer(new QWidget, &window);
+  layer->setGeometry(window.rect());
+  window.show();
+  const QPointF foot = window.mapToGlobal(QPointF(590, 800));
+  const QPointF middle = window.mapToGlobal(QPointF(590, 410));
+  EXPECT_FALSE(tap_guard::holds(&window, foot));
+  const int alert = toasts().show(QStringLiteral("New online order"), QStringLiteral("bell"), ChipTone::accent,
+                                  {.action = [] {}, .actionLabel = QStringLiteral("View"), .sticky = true});
+  clock.advance(Millis{16});
+  ASSERT_TRUE(layer->isBanded());
+  EXPECT_TRUE(tap_guard::holds(&window, foot)) << "the band came";
+  EXPECT_TRUE(tap_guard::holds(&window, middle));
+  clock.advance(tap_guard::kSettle);
+  EXPECT_FALSE(tap_guard::holds(&window, foot)) << "the hold is a moment long";
+  toasts().dismiss(alert);
+  clock.advance(Millis{16});
+  ASSERT_FALSE(layer->isBanded());
+  EXPECT_TRUE(tap_guard::holds(&window, foot)) << "the band went";
 }
 
 }  // namespace

@@ -167,14 +167,23 @@ TEST(DataTableArithmetic, CaptionsAreNeverCutWhileAColumnCanGo) {
 
 // A name cut while the row has room: the measured fixed columns (a status pill, a clock time) give
 // what they hold beyond their content and caption; a built cell (a button) gives nothing.
-TEST(DataTableArithmetic, ACutFlexibleColumnTakesTheRoomMeasuredFixedColumnsDoNotUse) {
+// An online order's row: the customer's name, a status pill 150 wide, a clock time 72 wide (dropped
+// first) and an action of 136.
+struct OrderRow {
   Column name = fitColumn(std::nullopt, 0);
-  name.textOf = [](int) { return QStringLiteral("Huda Al-Harbi"); };
   Column status = fitColumn(150, 0);
-  status.statusOf = [](int) { return KavroStatus{QStringLiteral("New"), KavroTone::neutral, {}}; };
   Column time = fitColumn(72, 1);
-  time.textOf = [](int) { return QStringLiteral("10:34"); };
   Column action = fitColumn(136, 0);
+  OrderRow() {
+    name.textOf = [](int) { return QStringLiteral("Huda Al-Harbi"); };
+    status.statusOf = [](int) { return KavroStatus{QStringLiteral("New"), KavroTone::neutral, {}}; };
+    time.textOf = [](int) { return QStringLiteral("10:34"); };
+  }
+};
+
+TEST(DataTableArithmetic, ACutFlexibleColumnTakesTheRoomMeasuredFixedColumnsDoNotUse) {
+  const OrderRow o;
+  const Column &name = o.name, &status = o.status, &time = o.time, &action = o.action;
   const QList<const Column*> row{&name, &status, &time, &action};
   // 110 left for the name, which needs 150; the pill needs 75 of its 150, the time 45 of its 72.
   const qreal width = 40 + 3 * 16 + 150 + 72 + 136 + 110;
@@ -191,6 +200,67 @@ TEST(DataTableArithmetic, ACutFlexibleColumnTakesTheRoomMeasuredFixedColumnsDoNo
   EXPECT_DOUBLE_EQ(tighter.columns[1].width, 75);
   EXPECT_DOUBLE_EQ(tighter.columns[2].width, 47);
   EXPECT_DOUBLE_EQ(tighter.columns[0].width, 150);
+}
+
+// A fixed column whose every cell is measured (a status, a clock time, an amount) needs only what its
+// cells take, and never less than its caption, when the columns are fitted: short statuses, times and
+// amounts keep a column their fixed widths would drop. A built cell (a button) needs its width.
+TEST(DataTableArithmetic, AFixedColumnNeedsOnlyWhatItsCellsTake) {
+  OrderRow o;
+  const Column &name = o.name, &status = o.status, &time = o.time;
+  Column total = fitColumn(132, 0);
+  total.amountOf = [](int) { return qint64(1250); };
+  total.currency = QStringLiteral("SAR");
+  Column& action = o.action;
+  action.builder = [](QWidget*, int) { return nullptr; };
+  const QList<Column> columns{name, status, time, total, action};
+  const QList<qreal> contents = contentWidths(columns, 1, QStringLiteral("en"));
+  ASSERT_EQ(contents.size(), 5);
+  EXPECT_GT(contents[3], 0) << "an amount is measured";
+  EXPECT_LT(contents[3], 132);
+  EXPECT_EQ(contents[4], 0) << "a built cell is not";
+  EXPECT_EQ(neededWidth(action, 0), 136);
+  EXPECT_EQ(neededWidth(time, contents[2]), std::max(contents[2], captionWidth(time.label)));
+  Column captioned = status;
+  captioned.label = QStringLiteral("Status of the order");
+  EXPECT_EQ(neededWidth(captioned, 20), captionWidth(captioned.label)) << "never below its caption";
+
+  // 88 + 150 + 72 + 132 + 136 and four gaps need 642 besides the chrome; what the cells take, far less.
+  const qreal width = 40 + 4 * 16 + 88 + 136 + contents[1] + contents[2] + contents[3];
+  EXPECT_EQ(fitColumns(columns, width, false, false), (QList<int>{0, 1, 3, 4})) << "by the widths alone";
+  EXPECT_EQ(fitColumns(columns, width, false, false, contents), (QList<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(fitColumns(columns, width - 1, false, false, contents), (QList<int>{0, 1, 3, 4}));
+
+  // The slots of the kept columns give the flexible one its room: the fixed ones shrink to their cells.
+  QList<const Column*> row;
+  for (const Column& c : columns) row << &c;
+  const GridSlots g = gridSlots(row, width, false, false, contents);
+  EXPECT_GE(g.columns[0].width, kFittingWidth);
+  EXPECT_DOUBLE_EQ(g.columns[4].width, 136);
+  EXPECT_DOUBLE_EQ(g.columns[4].x + g.columns[4].width, width - 20) << "the row ends where it did";
+}
+
+// Two flexible columns short of their captions take the room the measured fixed columns spare, the
+// captions of both first and only then a name's content: no header is cut for one long name.
+TEST(DataTableArithmetic, CaptionsComeFirstWhenFlexibleColumnsAreShort) {
+  Column name = fitColumn(std::nullopt, 0);
+  name.label = QStringLiteral("Customer");
+  name.flex = 2;
+  Column channel = fitColumn(std::nullopt, 0);
+  channel.label = QStringLiteral("Channel");
+  channel.flex = 3;
+  Column status = fitColumn(150, 0);
+  status.statusOf = [](int) { return KavroStatus{QStringLiteral("New"), KavroTone::neutral, {}}; };
+  const QList<const Column*> row{&name, &channel, &status};
+  const qreal captions = captionWidth(name.label) + captionWidth(channel.label);
+  // The pill needs 75 of its 150; the flexible columns share less than their captions need.
+  const qreal free = captions - 40;
+  const qreal width = 40 + 2 * 16 + 150 + free;
+  const GridSlots g = gridSlots(row, width, false, false, {400, 400, 75});
+  EXPECT_GE(g.columns[0].width, captionWidth(name.label));
+  EXPECT_GE(g.columns[1].width, captionWidth(channel.label));
+  EXPECT_GE(g.columns[2].width, 75);
+  EXPECT_NEAR(g.columns[0].width + g.columns[1].width + g.columns[2].width, 150 + free, 1e-9);
 }
 
 // Placeholder bars read as lines of text of varied length, however long the list: neighbouring rows
@@ -417,6 +487,23 @@ struct Shown {
   }
 };
 
+// A text wider than its slot takes further lines and its row grows to hold them, nothing cut; the rows
+// after it make room; a figure keeps one line and a row of short texts its 64.
+TEST(KavroDataTable, ATextWiderThanItsSlotWrapsAndItsRowGrows) {
+  auto fields = orderFields(3);
+  fields.columns = {orderColumns()[0], orderColumns()[2], orderColumns()[5]};
+  auto rows = ordersOf(3);
+  rows[1].type = QStringLiteral("Collected at the side door by the driver of the north branch");
+  fields.state = KavroTableData<Order>{.rows = rows};
+  fields.phoneLayout = false;
+  Shown s(fields, {420, 600});
+  ASSERT_EQ(s.table->columnsInUse(), (QList<int>{0, 1, 2}));
+  EXPECT_EQ(s.rowEntry(0)->rowHeight(), 64);
+  EXPECT_GT(s.rowEntry(1)->rowHeight(), 64);
+  EXPECT_GE(s.rowEntry(2)->geometry().top(), s.rowEntry(1)->geometry().bottom() + 1) << "the next row makes room";
+  EXPECT_TRUE(test::Shown::of(&s.page).whole({rows[1].type, QStringLiteral("#1002")}));
+}
+
 TEST(KavroDataTable, ScrollingInsideBuildsOnlyTheRowsInView) {
   auto fields = orderFields(1000);
   fields.scrollable = true;
@@ -502,16 +589,17 @@ TEST(KavroDataTable, LayoutSwitchesAtTheBreakpointUnlessForced) {
   EXPECT_FALSE(s.table->usesPhoneRows());
   EXPECT_NE(s.table->headerRow(), nullptr);
   EXPECT_NE(dynamic_cast<GridRow*>(s.table->builtRow(0)), nullptr);
-  // 600 wide: 600 - 40 chrome leaves 560; all six need 96+72+88+88+132+128+80 = 684, less type (88+16)
-  // 580, less payment 476.
-  EXPECT_EQ(s.table->columnsInUse(), (QList<int>{0, 1, 4, 5}));
+  // 600 wide: 600 - 40 chrome leaves 560; by their widths all six would need 96+72+88+88+132+128+80 =
+  // 684, but the number, time, status and total columns need only what their cells take.
+  EXPECT_EQ(s.table->columnsInUse(), (QList<int>{0, 1, 2, 3, 4, 5}));
 
   auto grid = orderFields(3);
   grid.phoneLayout = false;
   s.table->setFields(grid);
   s.resizeTable({360, 400});
   EXPECT_FALSE(s.table->usesPhoneRows());
-  EXPECT_EQ(s.table->columnsInUse(), (QList<int>{0, 5}));
+  // The type goes first, then the payment.
+  EXPECT_EQ(s.table->columnsInUse(), (QList<int>{0, 1, 4, 5}));
 }
 
 TEST(KavroDataTable, APhoneGivesPhoneRowsAtAnyWidth) {

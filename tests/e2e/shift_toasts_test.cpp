@@ -1,6 +1,7 @@
 // The sticky toast of a new online order as a shift meets it between the screens: it keeps off what
-// an open sheet asks a person to read, type or tap; it ends with the session that raised it; and a
-// live language switch reaches it and the till tab.
+// an open sheet asks a person to read, type or tap; it ends with the session that raised it and comes
+// back, in the language of the moment, while the order waits; and a live language switch reaches it
+// and the till tab.
 #include <gtest/gtest.h>
 
 #include "design_system/amount_field.h"
@@ -159,6 +160,35 @@ TEST_F(ShiftToasts, SigningOutLeavesTheNewOrderForNobodyOnThePinScreenNorTheKitc
   EXPECT_EQ(toast(), nullptr) << "the teller's toast on the kitchen's screen";
 }
 
+// While the order waits unanswered, a person who can take it meets its alert again after signing out
+// and in and after a restart; a waiter, who cannot, does not.
+TEST_F(ShiftToasts, AnUnansweredOrdersAlertComesBackAfterSignOutAndInAndARestart) {
+  ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("9999")));
+  anOnlineOrderArrives();
+  ASSERT_NE(toast(), nullptr);
+  const auto alertShows = [this] {
+    ToastHost* t = toast();
+    return t != nullptr && seen(t->toast()->message).contains(QStringLiteral("Huda Al-Harbi"));
+  };
+  ASSERT_TRUE(alertShows());
+  ASSERT_NO_FATAL_FAILURE(signOut());
+  settle(30);
+  EXPECT_EQ(toast(), nullptr) << "a customer's name on the PIN screen";
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("2222")));
+  settle(60);
+  EXPECT_EQ(toast(), nullptr) << "the waiter cannot take it";
+  ASSERT_NO_FATAL_FAILURE(signOut());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("9999")));
+  settle(60);
+  EXPECT_TRUE(alertShows()) << "signed in again";
+  restart();
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("9999")));
+  settle(60);
+  EXPECT_TRUE(alertShows()) << "after a restart";
+  screen("toast_after_restart");
+}
+
 TEST_F(ShiftToasts, ALiveSwitchToArabicTakesTheEnglishToastAwayAndReachesTheManagersTillTab) {
   ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
   ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("9999")));
@@ -169,9 +199,11 @@ TEST_F(ShiftToasts, ALiveSwitchToArabicTakesTheEnglishToastAwayAndReachesTheMana
   ASSERT_NE(shown("screen.till"), nullptr) << "the manager starts on the till tab";
   ASSERT_NO_FATAL_FAILURE(switchLanguage("ar"));
   screen("toast_till_arabic");
-  if (ToastHost* t = toast()) {
-    EXPECT_FALSE(seen(t->toast()->message).contains(QStringLiteral("New online order"))) << "the toast in English";
-  }
+  // The order still waits: its alert stays, now in Arabic.
+  ToastHost* t = toast();
+  ASSERT_NE(t, nullptr) << "the alert dropped by the switch while the order waits";
+  EXPECT_FALSE(seen(t->toast()->message).contains(QStringLiteral("New online order"))) << "the toast in English";
+  EXPECT_TRUE(seen(t->toast()->message).contains(arabic("delivery.new_order"))) << seen(t->toast()->message).toStdString();
   QWidget* till = shown("screen.till");
   ASSERT_NE(till, nullptr);
   EXPECT_NE(textReading(till, arabic("till.title")), nullptr) << textsIn(till).toStdString();

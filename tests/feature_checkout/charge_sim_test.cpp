@@ -302,6 +302,35 @@ TEST_F(ChargeSim, ASplitSaleSharesTheTotalOverTwoMethods) {
   EXPECT_TRUE(result());
 }
 
+// At 1180 turning Split on takes the method tiles away above the switch; the legs come into view below
+// it and the view does not scroll it away: from 0.2 s on the switch stands still in view, a second tap
+// at 0.7, 1.5 or 3 s meets it where it stood at 0.2 s, and the cash leg shows whole.
+TEST_F(ChargeSim, TurningSplitOnAt1180KeepsTheSwitchInViewAndStill) {
+  open({1180, 820});
+  QWidget* window = sheet()->window();
+  // The switch's option as shown now (turning it rebuilds it).
+  const auto splitOption = [this] {
+    return sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split"));
+  };
+  QWidget* on = splitOption();
+  ASSERT_TRUE(on);
+  QTest::mouseClick(on, Qt::LeftButton, {}, on->rect().center());
+  std::optional<QPoint> aimed;
+  Millis at{0};
+  for (const Millis moment : {Millis{200}, Millis{700}, Millis{1500}, Millis{3000}}) {
+    for (; at < moment; at += Millis{40}) pump(1);
+    QWidget* now = splitOption();
+    ASSERT_TRUE(now);
+    if (!aimed) aimed = now->mapTo(window, now->rect().center());
+    QWidget* hit = window->childAt(*aimed);
+    EXPECT_TRUE(hit && (hit == now || now->isAncestorOf(hit))) << moment.count() << " ms";
+    EXPECT_EQ(now->visibleRegion().boundingRect(), now->rect()) << "the switch whole in view at " << moment.count() << " ms";
+  }
+  ASSERT_TRUE(state().splitMode);
+  QWidget* cash = sheet()->splitAllocator()->row(MethodId(QStringLiteral("cash")))->field();
+  EXPECT_EQ(cash->visibleRegion().boundingRect(), cash->rect()) << "the cash leg is not clipped";
+}
+
 // A leg the sheet filled is replaced by what is typed after a tap or a Tab; a leg the person typed
 // takes the caret where it is tapped.
 TEST_F(ChargeSim, TypingIntoAFilledLegReplacesItsAmount) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "app_core/app_toast.h"
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
@@ -127,6 +128,12 @@ class DoneView : public ::testing::Test {
   DoneView() {
     provideContainer(&window, container);
     window.resize(420, 800);
+  }
+
+  // The toast's words, or nothing while none shows.
+  QString toastText() {
+    const std::optional<ToastData> toast = container.read(appToastProvider);
+    return toast ? toast->message : QString();
   }
 
   template <class View = DoneCard>
@@ -378,6 +385,7 @@ TEST_F(DoneView, ReprintIsRefusedWhilePrintingAndNeverKicksTheDrawer) {
   EXPECT_EQ(core->calls, (QStringList{"render rc-1234567890", "send receipt"}));
   EXPECT_EQ(card->printState(), PrintState::printed);
   EXPECT_EQ(donePrintStatus(*card->facts())->text(), QStringLiteral("<charge.printed>"));
+  EXPECT_EQ(toastText(), QStringLiteral("<receipt.printed>")) << "the reprint tells its outcome";
 }
 
 // A print that failed says the printer's reason after "Print failed", when the printer gave one: on the
@@ -409,6 +417,7 @@ TEST_P(DoneViewFailedPrint, SaysThePrintersReason) {
   clock.flush();
   EXPECT_EQ(card->printState(), PrintState::failed);
   EXPECT_EQ(donePrintStatus(*card->facts())->text(), QString::fromUtf8(c.shows)) << "the reprint";
+  EXPECT_EQ(toastText(), QString::fromUtf8(c.shows)) << "the reprint's toast";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -484,6 +493,7 @@ TEST_F(DoneView, AReprintEndingAfterTheViewClosedIsDropped) {
   core->release.complete();
   clock.flush();
   EXPECT_EQ(core->calls, (QStringList{"render rc-1234567890", "send receipt"}));
+  EXPECT_EQ(toastText(), QStringLiteral("<receipt.printed>")) << "the toast outlives the card";
 }
 
 struct PointsCase {

@@ -14,6 +14,8 @@
 #include "design_system/gallery_scene.h"
 #include "feature_checkout/chit_preview.h"
 #include "feature_checkout/receipt_paper.h"
+#include "feature_history/orders_table.h"
+#include "feature_history/sale_panel.h"
 #include "harness/screens.h"
 #include "simcore/demo_history.h"
 #include "toolkit/fake_clock.h"
@@ -32,13 +34,22 @@ struct Shape {
   std::function<bool(const OrderSummaryView&, const ReceiptView&)> is;
 };
 
-TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
+// simcore over the branch's demo history, the manager signed in.
+struct DemoSales {
   ScopedFakeClock clock;
-  simcore::useDemoHistory(true);
+  bool demo = (simcore::useDemoHistory(true), true);
   test::SimcoreCore sim;
-  simcore::useDemoHistory(false);
+  DemoSales() {
+    simcore::useDemoHistory(false);
+    settled(sim.bridge().signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("9999")})));
+  }
+};
+
+TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
+  DemoSales demo;
+  ScopedFakeClock& clock = demo.clock;
+  test::SimcoreCore& sim = demo.sim;
   KavroBridge& core = sim.bridge();
-  settled(core.signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("9999")})));
   QList<std::pair<OrderSummaryView, ReceiptView>> sales;
   for (qint32 page = 1;; ++page) {
     const OrderSearchPage got = settled(core.searchOrders(std::nullopt, page));
@@ -78,6 +89,35 @@ TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
       test::renderScreen(&page, QStringLiteral("demo_receipt_%1_%2").arg(QLatin1String(shape.name), QLatin1String(look.name)));
     }
   }
+}
+
+// A sale paid by more than one method reads "Split" wherever a method names the sale: the Orders list's
+// payment column and the sale panel's line; any other sale its own method. Over every demo sale.
+TEST(DemoSaleReceipts, ASplitSaleIsNamedSplitInTheListAndThePanel) {
+  DemoSales demo;
+  KavroBridge& core = demo.sim.bridge();
+  const QList<KavroColumn<OrderSummaryView>> columns =
+      orderColumns(std::shared_ptr<KavroBridge>(&core, [](KavroBridge*) {}), QStringLiteral("SAR"));
+  const auto payment = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+    return c.label == core.tr(QStringLiteral("history.col_payment"));
+  });
+  ASSERT_NE(payment, columns.end());
+  const QString split = core.tr(QStringLiteral("order.paid_split"));
+  int splits = 0;
+  for (qint32 page = 1;; ++page) {
+    const OrderSearchPage got = settled(core.searchOrders(std::nullopt, page));
+    for (const OrderSummaryView& s : got.orders()) {
+      const ReceiptView receipt = settled(core.orderReceiptView(s.id()));
+      const bool paidSplit = receipt.payments().size() > 1;
+      splits += paidSplit;
+      const QString named = paidSplit ? split : core.paymentMethodLabel(s.paymentMethod());
+      EXPECT_EQ(payment->textOf(s), named) << s.id().wire().toStdString();
+      EXPECT_TRUE(saleMeta(core, s).contains(named)) << s.id().wire().toStdString();
+      if (paidSplit) EXPECT_FALSE(saleMeta(core, s).contains(core.paymentMethodLabel(s.paymentMethod())));
+    }
+    if (!got.hasMore()) break;
+  }
+  EXPECT_GT(splits, 0) << "the demo history holds split sales";
 }
 
 }  // namespace

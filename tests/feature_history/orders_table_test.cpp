@@ -83,15 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"Wide", 1100,
                   {"history.col_number", "history.col_time", "history.col_type", "history.col_payment", "order.total",
                    "history.col_status"}},
-        WidthCase{"JustWideEnough", 820,
+        WidthCase{"JustWideEnough", 711,
                   {"history.col_number", "history.col_time", "history.col_type", "history.col_payment", "order.total",
                    "history.col_status"}},
-        WidthCase{"NoType", 819,
+        WidthCase{"NoType", 710,
                   {"history.col_number", "history.col_time", "history.col_payment", "order.total",
                    "history.col_status"}},
-        WidthCase{"NoPayment", 660, {"history.col_number", "history.col_time", "order.total", "history.col_status"}},
-        WidthCase{"NoTime", 560, {"history.col_number", "order.total", "history.col_status"}},
-        WidthCase{"NumberAndTotal", 400, {"history.col_number", "order.total"}}),
+        WidthCase{"NoPayment", 606, {"history.col_number", "history.col_time", "order.total", "history.col_status"}},
+        WidthCase{"NoTime", 502, {"history.col_number", "order.total", "history.col_status"}},
+        WidthCase{"NumberAndTotal", 398, {"history.col_number", "order.total"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OrdersTable, RowsTakeTheSaleLabels) {

@@ -561,6 +561,45 @@ TEST(DetailsSheets, LinkedCustomerRow) {
 
 // ---- screens ---------------------------------------------------------------------------------------
 
+// Beside the rail and the pane of a 1280 window every column stays, and at 1180 only the channel goes
+// (the pane beside it shows it): no order's reference or name, no header and no row's action is cut.
+TEST(OnlineScreens, TheTableBesideThePaneKeepsItsColumnsWhole) {
+  constexpr int kRail = 88;
+  const QList<DeliveryOrderView> orders{
+      fullOrder("o1", "received", "delivery", "2026-12-14T11:40:00Z"),
+      fullOrder("o2", "ready", "delivery", "2026-12-14T11:20:00Z", "2026-12-14T12:05:00Z"),
+      fullOrder("o3", "confirmed", "pickup", "2026-12-14T11:10:00Z", std::nullopt, "2026-12-14T11:55:00Z")};
+  struct Width {
+    int window;
+    bool channel;
+  };
+  for (const test::Look& look : test::kLooks) {
+    const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const auto tr = [&texts](const char* key) { return texts.value(QLatin1String(key)).toString(); };
+    for (const Width width : {Width{1280, true}, Width{1180, false}}) {
+      SCOPED_TRACE(std::to_string(width.window) + " " + look.name);
+      test::QueueScene scene(look, QSize(width.window - kRail, 800));
+      scene.root->setGeometry(scene.page.rect());
+      scene.core.orders = orders;
+      auto* segment = scene.show(new OnlineSegment());
+      scene.settle();
+      ASSERT_TRUE(segment->isSplit());
+      auto* table = scene.page.findChild<KavroDataTableBase*>(QStringLiteral("online.table"));
+      ASSERT_TRUE(table);
+      QStringList columns;
+      for (const int i : table->columnsInUse()) columns << table->spec().columns[i].label;
+      EXPECT_EQ(columns.contains(tr("queue.col_channel")), width.channel) << columns.join(", ").toStdString();
+      EXPECT_TRUE(columns.contains(tr("queue.col_time"))) << columns.join(", ").toStdString();
+      const test::Shown shown = test::Shown::render(
+          &scene.page, QStringLiteral("online_table_%1_%2").arg(width.window).arg(QLatin1StringView(look.name)));
+      QStringList whole{QStringLiteral("W-o1"), QStringLiteral("Lina Haddad"), tr("order.customer"),
+                        tr("queue.col_status"), tr("queue.col_time"), tr("order.total"), tr("delivery.action.out_for_delivery")};
+      if (width.channel) whole << tr("queue.col_channel") << QStringLiteral("Card online");
+      EXPECT_TRUE(shown.whole(whole, QStringLiteral("online.table")));
+    }
+  }
+}
+
 TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
   const QList<DeliveryOrderView> orders{
       fullOrder("o1", "received", "delivery", "2026-12-14T11:40:00Z"),

@@ -1,11 +1,12 @@
 // The managers' drawers card against a recording fake core that speaks simcore's texts: more and fewer
 // drawers than it shows, the open count over all of them, the skeleton and the empty state, a print's
-// outcome for two seconds on the fake clock (a newer one not cleared by the older timer), a print while
+// outcome for two seconds on the fake clock (a newer one not cleared by the older timer) and in a toast, a print while
 // the drawer's report is being read ignored, the "—" title; and the card rendered.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include "app_core/app_toast.h"
 #include "app_core/receipt_printing.h"
 #include "design_system/button.h"
 #include "design_system/list_row.h"
@@ -35,6 +36,11 @@ class Drawers : public ::testing::Test {
   DrawersCard* card = nullptr;
 
   void open() { card = scene.show(new DrawersCard([this] { ++seeAll; })); }
+  // The toast's words, or nothing while none shows.
+  QString toastText() {
+    const std::optional<ToastData> toast = scene.c().read(appToastProvider);
+    return toast ? toast->message : QString();
+  }
 };
 
 TEST_F(Drawers, NineDrawersShowEightWithSeeAllAndCountEveryOpenOne) {
@@ -77,11 +83,13 @@ TEST_F(Drawers, APrintsOutcomeShowsForTwoSecondsAndANewerOneIsNotClearedEarly) {
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(row->outcome(), PrintState::printed);
   EXPECT_EQ(row->row()->data().status->label, test::enText("receipt.printed"));
+  EXPECT_EQ(toastText(), test::enText("receipt.printed")) << "the print tells its outcome";
   scene.clock.advance(Millis{1500});
   core.printerHost.reset();
   row->print();
   scene.clock.advance(Millis{10});
   EXPECT_EQ(row->outcome(), PrintState::noPrinter);
+  EXPECT_EQ(toastText(), test::enText("receipt.no_printer"));
   scene.clock.advance(Millis{600});
   EXPECT_EQ(row->outcome(), PrintState::noPrinter) << "the older timer does not clear the newer outcome";
   scene.clock.advance(Millis{1500});

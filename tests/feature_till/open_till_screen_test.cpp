@@ -355,6 +355,31 @@ TEST(OpenTillScreen, ATypedReasonSurvivesAFailedOpen) {
   EXPECT_EQ(screen->reasonController()->text(), QStringLiteral(" short "));
 }
 
+// At 1180 "Open till" stays where the finger is going while the reason field comes (an amount other
+// than the suggestion) and goes again: a tap at 0.2, 0.7, 1.5 or 3 s meets it.
+TEST(OpenTillScreen, OpenStaysPutAsTheReasonFieldComesAndGoes) {
+  TillScene scene(test::kLooks[0], QSize(1180, 820));
+  scene.core.suggestions = {5000};
+  auto* screen = scene.show(new OpenTillScreen());
+  scene.settle();
+  ASSERT_TRUE(screen->form()->suggestionLine()->isVisible());
+  KavroButton* open = screen->form()->openButton();
+  QWidget* window = open->window();
+  const QPoint aimed = open->mapTo(window, open->rect().center());
+  for (const qint64 amount : {4000, 5000}) {
+    scene.c().notifier(openTillProvider).setAmount(amount);
+    Millis at{0};
+    for (const Millis moment : {Millis{200}, Millis{700}, Millis{1500}, Millis{3000}}) {
+      scene.clock.advance(moment - at);
+      at = moment;
+      QCoreApplication::sendPostedEvents();
+      QWidget* hit = window->childAt(aimed);
+      EXPECT_TRUE(hit && (hit == open || open->isAncestorOf(hit))) << amount << " at " << moment.count() << " ms";
+    }
+    EXPECT_EQ(screen->form()->reasonField()->isVisibleTo(screen), amount != 5000);
+  }
+}
+
 // ---- the page --------------------------------------------------------------------------------------
 
 // Runs openTillPage from a widget on the root navigator.

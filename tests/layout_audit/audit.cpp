@@ -31,6 +31,7 @@
 #include "toolkit/keyboard_focus.h"
 #include "toolkit/painted_control.h"
 #include "toolkit/reorder_strip.h"
+#include "toolkit/tap_guard.h"
 #include "toolkit/tappable.h"
 #include "toolkit/text_watch.h"
 
@@ -246,6 +247,7 @@ QString faultName(Fault fault) {
     case Fault::figureUnspoken: return QStringLiteral("figure shown but not spoken");
     case Fault::focusEscapes: return QStringLiteral("Tab leaves the open sheet");
     case Fault::brokenUnit: return QStringLiteral("reference taken apart by the line's direction");
+    case Fault::movedUnderTap: return QStringLiteral("control moved under a pending tap");
   }
   return {};
 }
@@ -329,6 +331,33 @@ QList<Finding> Audit::toastOver(QWidget* window) const {
                          .arg(pill.width())
                          .arg(pill.height())};
     }
+  }
+  return out;
+}
+
+QList<Audit::Place> Audit::controlPlaces(QWidget* window) const {
+  QList<Place> out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || !isEnabledControl(w)) continue;
+    const QRect where(w->mapTo(window, QPoint(0, 0)), w->size());
+    // Only what a tap at its middle reaches: not scrolled away, not under a sheet's scrim.
+    QWidget* hit = window->childAt(where.center());
+    if (hit == nullptr || (hit != w && !w->isAncestorOf(hit))) continue;
+    out << Place{w, where};
+  }
+  return out;
+}
+
+QList<Finding> Audit::movedUnderTap(QWidget* window, const QList<Place>& before, const QString& change) const {
+  QList<Finding> out;
+  for (const Place& p : before) {
+    QWidget* w = p.control;
+    if (w == nullptr || !w->isVisible() || !isEnabledControl(w)) continue;
+    const QRect now(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (now.topLeft() == p.where.topLeft()) continue;
+    if (tap_guard::holds(window, QPointF(window->mapToGlobal(p.where.center())))) continue;
+    out << Finding{Fault::movedUnderTap, widgetName(w), namePath(w, window), {}, now,
+                   QStringLiteral("from [%1,%2] when %3").arg(p.where.x()).arg(p.where.y()).arg(change)};
   }
   return out;
 }

@@ -6,6 +6,7 @@
 // a text cut in a row whose other widgets have the room it lacks, and a scroll bar kept where all fits.
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QList>
 #include <QRect>
@@ -48,6 +49,7 @@ enum class Fault {
   figureUnspoken,   // a figure painted on a control (an amount, a count) that its name and description leave out
   focusEscapes,     // Tab takes the focus out of the open sheet
   brokenUnit,       // a reference, code or phone in a right-to-left line without an isolate of its own
+  movedUnderTap,    // a control moved by a change no one asked for, a press aimed at where it was not held back
 };
 QString faultName(Fault fault);
 
@@ -125,6 +127,17 @@ class Audit {
   // where the focus may go, and every figure it paints is in its name or description. With a sheet
   // open, Tab pressed round it never leaves it.
   QList<Finding> accessibility(QWidget* window) const;
+
+  // Where each control a person can reach by a tap lies now, in window coordinates.
+  struct Place {
+    QPointer<QWidget> control;
+    QRect where;
+  };
+  QList<Place> controlPlaces(QWidget* window) const;
+  // Every control of `before` still shown and enabled that `change` (something no one asked for: an
+  // alert arriving, a toast passing) moved, where a press aimed at its former middle would not be held
+  // back: a tap on its way lands on something else.
+  QList<Finding> movedUnderTap(QWidget* window, const QList<Place>& before, const QString& change) const;
 
   // Every visible text that is a text of `left` (the language switched away from), unless kept.
   QList<Finding> leftBehind(QWidget* window, const LanguageTexts& left, const QList<KeptText>& kept) const;

@@ -1,7 +1,8 @@
 // The audit itself, on small windows made to hold one fault each: a table whose header is cut, an
 // Arabic line whose marks are cut off at the top, two siblings lying on each other, controls a screen
-// reader cannot name or that leave a figure unsaid, an amount field no one said the use of; and a window that holds none of them, so the audit
-// is seen to tell the two apart.
+// reader cannot name or that leave a figure unsaid, an amount field no one said the use of, a control
+// moved under a pending tap; and a window that holds none of them, so the audit is seen to tell the two
+// apart.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include "toolkit/bidi_text.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/painted_control.h"
+#include "toolkit/tap_guard.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro {
@@ -307,6 +309,46 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   EXPECT_EQ(overTotal.first().widget, QStringLiteral("total"));
   EXPECT_EQ(overTotal.first().text, QStringLiteral("SAR 12.00"));
   EXPECT_TRUE(lay(54).isEmpty()) << said(lay(54)).toStdString();
+}
+
+// A control that something no one asked for moves (a band taking the foot of the screen) is found, unless
+// a press aimed at where it was is held back; one that stays where it was is not.
+TEST_F(AuditFixture, FindsAControlMovedUnderAPendingTap) {
+  auto* column = new QVBoxLayout(&page);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* menu = new KavroButton(QStringLiteral("Menu"), [] {});
+  menu->setObjectName(QStringLiteral("menu"));
+  auto* charge = new KavroButton(QStringLiteral("Charge"), [] {});
+  charge->setObjectName(QStringLiteral("charge"));
+  column->addWidget(menu);
+  column->addStretch(1);
+  column->addWidget(charge);
+  page.show();
+  QCoreApplication::sendPostedEvents();
+  const audit::Audit audit({}, [](const QWidget*) { return false; });
+  const auto moveFoot = [&](int band) {
+    column->setContentsMargins(0, 0, 0, band);
+    column->activate();
+    QCoreApplication::sendPostedEvents();
+  };
+  QList<audit::Audit::Place> places = audit.controlPlaces(&page);
+  ASSERT_EQ(places.size(), 2);
+  moveFoot(64);
+  const QList<audit::Finding> moved = audit.movedUnderTap(&page, places, QStringLiteral("a band came"));
+  ASSERT_EQ(faults(moved), QList<Fault>{Fault::movedUnderTap}) << said(moved).toStdString();
+  EXPECT_EQ(moved.first().widget, QStringLiteral("charge"));
+  EXPECT_TRUE(moved.first().describe().contains(QStringLiteral("a band came"))) << moved.first().describe().toStdString();
+
+  // Moved back with the screen marked as changed by itself: a tap on its way is dropped.
+  places = audit.controlPlaces(&page);
+  tap_guard::changedBySelf(&page);
+  moveFoot(0);
+  EXPECT_TRUE(audit.movedUnderTap(&page, places, QStringLiteral("the band went")).isEmpty());
+  // The hold is over: the next move is found again.
+  clock.advance(tap_guard::kSettle + Millis{1});
+  places = audit.controlPlaces(&page);
+  moveFoot(64);
+  EXPECT_EQ(faults(audit.movedUnderTap(&page, places, QStringLiteral("a band came"))), QList<Fault>{Fault::movedUnderTap});
 }
 
 // A bar beside content that fits the view at its full width is found; a bar beside content taller than

@@ -17,6 +17,7 @@
 #include "simcore/demo_history.h"
 #include "simcore/sim_clock.h"
 #include "toolkit/navigator.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro::audit {
 namespace {
@@ -41,6 +42,11 @@ TourRig::~TourRig() {
 QWidget* TourRig::window() const { return app_.get(); }
 
 void TourRig::settle(int rounds) { test::hands::settle(*this, rounds); }
+
+void TourRig::pastHold() {
+  deliver(tap_guard::kSettle);
+  settle(2);
+}
 
 bool TourRig::start(QSize size, const QString& language, const QString& pin, QString* why) {
   language_ = language;
@@ -165,14 +171,19 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
   // An online order arrives while the screen shows: its sticky alert must find a place clear of every
   // control, or wait.
   const QHash<QString, QString>& texts = simcore::DemoData::get().texts.value(language_);
+  const Audit audit(allowedCuts(), floats);
+  // The alert comes and goes, and a passing toast shows beside it, as no one asked: what a person was
+  // reaching for stays where it was, or the tap on its way is held back.
+  QList<Finding> moved;
+  QList<Audit::Place> places = audit.controlPlaces(app_.get());
   const int alert = c.notifier(appToastProvider)
                         .show(alertMessage(texts.value(QStringLiteral("delivery.new_order")),
                                            QStringLiteral("W-1001 · Huda Al-Harbi")),
                               QStringLiteral("bell"), ChipTone::accent,
                               {.action = [] {}, .actionLabel = texts.value(QStringLiteral("chrome.view")), .sticky = true});
   settle(4);
+  moved << audit.movedUnderTap(app_.get(), places, QStringLiteral("the sticky alert came"));
   const Look look{screen, app_->size(), language_, dark ? QStringLiteral("dark") : QStringLiteral("light")};
-  const Audit audit(allowedCuts(), floats);
   // A label learns that it was cut only in the frame after the paint that cut it (the offscreen
   // window paints by itself only from a running loop), so a frame passes between paint and verdict.
   QList<Finding> found = audit.check(app_.get(), [this] { settle(1); });
@@ -180,8 +191,26 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
   // Names, presses and Tab stops do not change with the theme: looked at once, in the light one.
   if (!dark) found << audit.accessibility(app_.get());
   if (!found.isEmpty() || qEnvironmentVariableIsSet("KAVRO_AUDIT_SHOTS")) Audit::writeOutlined(app_.get(), look, found);
+  // Past the hold of the alert's arrival: the passing toast finds what is there at rest.
+  pastHold();
+  places = audit.controlPlaces(app_.get());
+  const int passing = c.notifier(appToastProvider).show(texts.value(QStringLiteral("queue.accepted")),
+                                                          QStringLiteral("checkmark.circle"), ChipTone::success);
+  settle(4);
+  moved << audit.movedUnderTap(app_.get(), places, QStringLiteral("a passing toast came"));
+  c.notifier(appToastProvider).dismiss(passing);
+  settle(4);
+  moved << audit.movedUnderTap(app_.get(), places, QStringLiteral("a passing toast went"));
+  pastHold();
+  places = audit.controlPlaces(app_.get());
   c.notifier(appToastProvider).dismiss(alert);
   settle(2);
+  moved << audit.movedUnderTap(app_.get(), places, QStringLiteral("the sticky alert went"));
+  // The next taps are a person's, aimed at the screen at rest.
+  pastHold();
+  if (!moved.isEmpty())
+    Audit::writeOutlined(app_.get(), Look{screen + QStringLiteral(" moved"), look.size, look.language, look.theme}, moved);
+  found << moved;
   if (dark) {
     c.notifier(themeChoiceProvider).set(ThemeChoice::light);
     settle(1);

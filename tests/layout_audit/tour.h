@@ -86,6 +86,8 @@ class TourRig : public test::BootRig {
 
   QWidget* window() const;
   void settle(int rounds);
+  // The clock moved past the time a tap is held back after a change.
+  void pastHold();
 
  private:
   bool run(const QString& steps, QString* why);

@@ -406,7 +406,7 @@ TEST_F(ShiftFloor, AnOnlineOrderArrivesIsAcceptedWithAPrepTimeAndWaitsInTheQueue
   screen("5_accepted");
   // Beside the pane at 1180 the channel gives way (the pane shows it); the time stays.
   const QString rows = seen(readAloud(shown("online.table")).join(QLatin1Char('\n')));
-  EXPECT_TRUE(rows.contains(QStringLiteral("W-1001 · Huda Al-Harbi, Accepted, 14 Dec 2026, 12:02, SAR 43.00 (checked)"))) << rows.toStdString();
+  EXPECT_TRUE(rows.contains(QStringLiteral("W-1001 · Huda Al-Harbi, Accepted, 12:02, SAR 43.00 (checked)"))) << rows.toStdString();
 
   // Accepted, it went to the kitchen.
   ASSERT_TRUE(tapOn("segment.kitchen", 60));

@@ -1,6 +1,7 @@
 #include "feature_items/extras_page.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -27,6 +28,7 @@
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
 #include "toolkit/direction.h"
+#include "toolkit/keyboard_focus.h"
 #include "state/wiring.h"
 #include "toolkit/text_painter.h"
 
@@ -420,6 +422,28 @@ ExtrasIndexRail::ExtrasIndexRail(QStringList letters, std::function<void(const Q
   setObjectName(QStringLiteral("extras-index"));
   setFixedWidth(36);
   setAttribute(Qt::WA_MouseTracking, false);
+  setFocusPolicy(Qt::TabFocus);
+  setAccessibleName(letters_.join(QLatin1Char(' ')));
+}
+
+void ExtrasIndexRail::keyPressEvent(QKeyEvent* event) {
+  const int count = int(letters_.size());
+  const int at = active_ ? int(letters_.indexOf(*active_)) : -1;
+  int next = -1;
+  switch (event->key()) {
+    case Qt::Key_Down: next = std::min(at + 1, count - 1); break;
+    case Qt::Key_Up: next = std::max(at - 1, 0); break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = count - 1; break;
+    default: return QWidget::keyPressEvent(event);
+  }
+  if (next >= 0 && onJump_) onJump_(letters_.at(next));
+  event->accept();
+}
+
+void ExtrasIndexRail::focusOutEvent(QFocusEvent* event) {
+  if (onEnd_) onEnd_();
+  QWidget::focusOutEvent(event);
 }
 
 void ExtrasIndexRail::setActive(std::optional<QString> letter) {
@@ -456,6 +480,11 @@ void ExtrasIndexRail::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(c.surface);
     p.drawRoundedRect(QRectF(rect()), width() / 2.0, width() / 2.0);
+  }
+  if (hasFocus() && KeyboardFocus::marksShown()) {
+    p.setPen(QPen(c.accent, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), width() / 2.0 - 1, width() / 2.0 - 1);
   }
   const IndexRailRows r = rows();
   const KavroTextStyle plain = styleWith(KavroType::labelSm(), {.size = 12, .weight = QFont::Bold});

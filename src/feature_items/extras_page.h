@@ -203,6 +203,9 @@ class ExtrasIndexRail : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // By keys: a Tab stop whose Up, Down, Home and End jump letter by letter, as a finger sliding down it.
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void hitAt(qreal y);

@@ -297,6 +297,29 @@ TEST_F(ExtrasOnSimcore, TheFocusedBorderAnimatesAndJumpsUnderReducedMotion) {
   EXPECT_DOUBLE_EQ(row->borderWidth(), 1.0);
 }
 
+// Keys reach the rail as a Tab stop and walk it letter by letter; leaving it ends the jump.
+TEST_F(ExtrasOnSimcore, TheRailIsWalkedByKeys) {
+  ExtrasPage* page = openPage(toppings);
+  ExtrasIndexRail* rail = page->rail();
+  ASSERT_NE(rail, nullptr);
+  EXPECT_TRUE(rail->focusPolicy() & Qt::TabFocus);
+  const QStringList letters = rail->letters();
+  ASSERT_GE(letters.size(), 3);
+  rail->setFocus();
+  QTest::keyClick(rail, Qt::Key_Down);
+  EXPECT_EQ(page->activeLetter(), std::optional(letters.at(0)));
+  QTest::keyClick(rail, Qt::Key_Down);
+  EXPECT_EQ(page->activeLetter(), std::optional(letters.at(1)));
+  QScrollBar* bar = page->scroll()->verticalScrollBar();
+  EXPECT_EQ(bar->value(), std::min(page->anchor(letters.at(1))->y(), bar->maximum()));
+  QTest::keyClick(rail, Qt::Key_End);
+  EXPECT_EQ(page->activeLetter(), std::optional(letters.last()));
+  QTest::keyClick(rail, Qt::Key_Up);
+  EXPECT_EQ(page->activeLetter(), std::optional(letters.at(letters.size() - 2)));
+  rail->clearFocus();
+  EXPECT_FALSE(page->activeLetter().has_value());
+}
+
 TEST_F(ExtrasOnSimcore, ARailDragJumpsWithOneHapticPerLetter) {
   ExtrasPage* page = openPage(toppings);
   ExtrasIndexRail* rail = page->rail();

@@ -122,12 +122,6 @@ const QStringList kFlowsStillInWidgets{
     QStringLiteral("feature_queue/kds_board.cpp: KdsBoardBody::confirmDiscard"),
     QStringLiteral("feature_queue/online_segment.cpp: OnlineSegment::view"),
     QStringLiteral("feature_queue/online_segment.cpp: OnlineSegment::charge"),
-    QStringLiteral("feature_settings/settings_screen.cpp: confirmedSignOut"),
-    QStringLiteral("feature_settings/sync_section.cpp: confirmThen"),
-    QStringLiteral("feature_till/cash_movements_screen.cpp: CashInOutPanel::record"),
-    QStringLiteral("feature_till/till_screen.cpp: spotCheckFrom"),
-    QStringLiteral("feature_till/till_screen.cpp: pushTillPage"),
-    QStringLiteral("feature_till/till_screen.cpp: BranchTills::rebuild"),
 };
 
 TEST(WidgetActs, NoWidgetFileAsksAPersonThenActs) {

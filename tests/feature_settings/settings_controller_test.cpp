@@ -1,0 +1,133 @@
+// The settings pages' flows without a widget, on simcore with its demo people: the question a scripted
+// view answers, then what reached the core. Signing out asks first and is refused while the person's
+// till is open; a full sync and discarding an outbox item are sent only once confirmed.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app_core/app_state_support.h"
+#include "app_core/core_access.h"
+#include "app_core/fake_bluetooth_link.h"
+#include "app_core/printer_service.h"
+#include "app_core/realtime_signals.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "feature_settings/settings_controller.h"
+#include "feature_settings/settings_state.h"
+#include "feature_settings/sync_state.h"
+#include "simcore/runtime.h"
+#include "state/widget_ref.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+constexpr int32_t kSyncFull = 284;
+constexpr int32_t kDiscardOutboxItem = 122;
+
+QCoro::Task<bool> answered(bool yes) {
+  co_return yes;
+}
+
+struct SettingsFlows {
+  ScopedFakeClock clock;
+  test::SimcoreCore sim;
+  ProviderContainer c{{coreProvider.overrideWithValue(sim.core()),
+                       btBackendProvider.overrideWithValue(
+                           std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>())),
+                       realtimeArmerProvider.overrideWithValue([] {})}};
+  std::optional<WidgetRef> ref;
+  std::optional<SettingsController> controller;
+  Subscription settings;
+  Subscription sync;
+  bool yes = true;
+  QStringList asked;
+
+  explicit SettingsFlows(const char* pin) {
+    auto signIn = sim.bridge().signIn(LoginRequest(
+        {.mode = LoginMode::pin, .pin = QString::fromLatin1(pin), .branchId = QStringLiteral("br-olaya")}));
+    test::deliver();
+    test::takeResult(signIn);
+    c.notifier(shellProvider).refresh();
+    settings = c.listen(settingsProvider, [](const SettingsState&) {});
+    sync = c.listen(syncProvider, [](const SyncState&) {});
+    ref.emplace(c, [] {});
+    controller.emplace(*ref, SettingsViews{.confirmSignOut = [this] {
+                                             asked << QStringLiteral("sign out?");
+                                             return answered(yes);
+                                           },
+                                           .confirm = [this](SettingsQuestion q) {
+                                             asked << q.title;
+                                             return answered(yes);
+                                           }});
+    pump();
+  }
+  ~SettingsFlows() {
+    simcore::Runtime::instance().clearInterceptions();
+    simcore::Runtime::instance().releaseHeld();
+    pump();
+    controller.reset();
+    ref.reset();
+  }
+  void pump() {
+    for (int i = 0; i < 20; ++i) {
+      clock.flush();
+      test::deliver();
+    }
+  }
+  template <class T>
+  std::optional<T> run(QCoro::Task<T> task) {
+    std::optional<T> out;
+    QCoro::connect(std::move(task), qApp, [&out](T value) { out = value; });
+    pump();
+    return out;
+  }
+  void run(QCoro::Task<> task) {
+    launch(std::move(task), "settings flow");
+    pump();
+  }
+  bool signedIn() { return c.read(shellProvider).session.has_value(); }
+  QString text(const char* key) { return trKey(sim.bridge(), QString::fromLatin1(key)); }
+};
+
+TEST(SettingsController, SigningOutAsksAndIsRefusedWithATillOpen) {
+  struct Case {
+    const char* name;
+    const char* pin;  // the teller has a till open today, the waiter none
+    bool yes;
+    bool out;
+    bool refused;
+  };
+  for (const Case& c : {Case{"declined", "2222", false, false, false}, Case{"a till open", "1111", true, false, true},
+                        Case{"confirmed", "2222", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    SettingsFlows flows(c.pin);
+    flows.yes = c.yes;
+    EXPECT_EQ(flows.run(flows.controller->signOut()), c.out);
+    EXPECT_EQ(flows.asked, QStringList{"sign out?"});
+    EXPECT_EQ(flows.signedIn(), !c.out);
+    const std::optional<UiText> error = flows.c.read(settingsProvider).error;
+    EXPECT_EQ(error.has_value(), c.refused);
+    if (error) EXPECT_EQ(error->key(), std::optional<QString>(QStringLiteral("settings.sign_out_shift_open")));
+  }
+}
+
+TEST(SettingsController, OutboxActsAreSentOnlyOnceConfirmed) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "confirmed" : "declined");
+    SCOPED_TRACE(c.name);
+    SettingsFlows flows("1111");
+    flows.yes = yes;
+    simcore::Runtime& simcore = simcore::Runtime::instance();
+    simcore.intercept(kSyncFull, {simcore::Runtime::Interception::Kind::Hold, {}});
+    simcore.intercept(kDiscardOutboxItem, {simcore::Runtime::Interception::Kind::Hold, {}});
+    flows.run(flows.controller->syncFull());
+    flows.run(flows.controller->discard(QStringLiteral("ob-1")));
+    EXPECT_EQ(flows.asked, (QStringList{flows.text("sync.full_confirm_title"), flows.text("sync.discard_title")}));
+    EXPECT_EQ(simcore.releaseHeld(), yes ? 2 : 0) << "a full sync and a discard, each sent once";
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -110,8 +110,6 @@ const QStringList kFlowsStillInWidgets{
     QStringLiteral("app/shell_chrome.cpp: ShellChrome::handleAuthPaused"),
     QStringLiteral("feature_checkout/charge_sheet.cpp: showCharge"),
     QStringLiteral("feature_checkout/done_view.cpp: DoneSale::askThenReprint"),
-    QStringLiteral("feature_floor/bills_screen.cpp: BillsScreen::newBill"),
-    QStringLiteral("feature_floor/table_picker.cpp: moveParty"),
     QStringLiteral("feature_order/cart_note_editors.cpp: editNote"),
     QStringLiteral("feature_order/kitchen_chits.cpp: previewWholeCartKitchenChit"),
     QStringLiteral("feature_order/sell_cart.cpp: SellCart::confirmClearCart"),

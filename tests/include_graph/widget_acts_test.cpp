@@ -110,10 +110,6 @@ const QStringList kFlowsStillInWidgets{
     QStringLiteral("app/shell_chrome.cpp: ShellChrome::handleAuthPaused"),
     QStringLiteral("feature_checkout/charge_sheet.cpp: showCharge"),
     QStringLiteral("feature_checkout/done_view.cpp: DoneSale::askThenReprint"),
-    QStringLiteral("feature_queue/bills_segment.cpp: BillsSegment::charge"),
-    QStringLiteral("feature_queue/kds_board.cpp: KdsBoardBody::confirmDiscard"),
-    QStringLiteral("feature_queue/online_segment.cpp: OnlineSegment::view"),
-    QStringLiteral("feature_queue/online_segment.cpp: OnlineSegment::charge"),
 };
 
 TEST(WidgetActs, NoWidgetFileAsksAPersonThenActs) {

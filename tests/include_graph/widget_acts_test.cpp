@@ -106,8 +106,6 @@ QStringList widgetFlows(WidgetReach& tree) {
 // The flows not yet moved to a controller, by file and function. The list only shrinks: a flow
 // found that it does not name fails, and so does a name it keeps once the flow has moved.
 const QStringList kFlowsStillInWidgets{
-    QStringLiteral("app/shell_chrome.cpp: ShellChrome::confirmThenSignOut"),
-    QStringLiteral("app/shell_chrome.cpp: ShellChrome::handleAuthPaused"),
     QStringLiteral("feature_checkout/charge_sheet.cpp: showCharge"),
     QStringLiteral("feature_checkout/done_view.cpp: DoneSale::askThenReprint"),
 };

@@ -1,0 +1,127 @@
+// The role shell's sign-out and its answer to a paused session, without a widget: on simcore with a
+// demo person signed in, the question, the PIN sheet and the close-till page answered by a script.
+// Signing out asks first and is refused while the person's till is open; a resumed session is told,
+// a teller switch signs out, or opens the till's close first.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/shell_chrome_controller.h"
+#include "app_core/app_state_support.h"
+#include "app_core/app_toast.h"
+#include "app_core/core_access.h"
+#include "app_core/realtime_signals.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "state/widget_ref.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+template <class T>
+QCoro::Task<T> answered(T value) {
+  co_return value;
+}
+
+struct ShellFlows {
+  ScopedFakeClock clock;
+  test::SimcoreCore sim;
+  ProviderContainer c{{coreProvider.overrideWithValue(sim.core()), realtimeArmerProvider.overrideWithValue([] {})}};
+  std::optional<WidgetRef> ref;
+  std::optional<ShellChromeController> controller;
+  bool yes = true;
+  std::optional<ReauthOutcome> reauth;
+  QStringList seen;
+
+  explicit ShellFlows(const char* pin) {
+    auto signIn = sim.bridge().signIn(LoginRequest(
+        {.mode = LoginMode::pin, .pin = QString::fromLatin1(pin), .branchId = QStringLiteral("br-olaya")}));
+    test::deliver();
+    test::takeResult(signIn);
+    c.notifier(shellProvider).refresh();
+    ref.emplace(c, [] {});
+    controller.emplace(*ref, ShellChromeViews{.confirmSignOut =
+                                                  [this] {
+                                                    seen << QStringLiteral("sign out?");
+                                                    return answered(yes);
+                                                  },
+                                              .reauth =
+                                                  [this] {
+                                                    seen << QStringLiteral("PIN?");
+                                                    return answered(reauth);
+                                                  },
+                                              .openCloseTill = [this] { seen << QStringLiteral("close the till"); }});
+    pump();
+  }
+  ~ShellFlows() {
+    pump();
+    controller.reset();
+    ref.reset();
+  }
+  void pump() {
+    for (int i = 0; i < 20; ++i) {
+      clock.flush();
+      test::deliver();
+    }
+  }
+  void run(QCoro::Task<> task) {
+    launch(std::move(task), "shell flow");
+    pump();
+  }
+  bool signedIn() { return c.read(shellProvider).session.has_value(); }
+  QString toast() {
+    const std::optional<ToastData> shown = c.read(appToastProvider);
+    return shown ? shown->message : QString();
+  }
+  QString text(const char* key) { return trKey(sim.bridge(), QString::fromLatin1(key)); }
+};
+
+TEST(ShellChromeController, SigningOutAsksAndIsRefusedWithATillOpen) {
+  struct Case {
+    const char* name;
+    const char* pin;  // the teller has a till open today, the waiter none
+    bool yes;
+    bool out;
+    const char* toast;
+  };
+  for (const Case& c : {Case{"declined", "2222", false, false, nullptr},
+                        Case{"a till open", "1111", true, false, "settings.sign_out_shift_open"},
+                        Case{"confirmed", "2222", true, true, nullptr}}) {
+    SCOPED_TRACE(c.name);
+    ShellFlows flows(c.pin);
+    flows.yes = c.yes;
+    flows.run(flows.controller->confirmThenSignOut());
+    EXPECT_EQ(flows.seen, QStringList{"sign out?"});
+    EXPECT_EQ(flows.signedIn(), !c.out);
+    EXPECT_EQ(flows.toast(), c.toast ? flows.text(c.toast) : QString());
+  }
+}
+
+TEST(ShellChromeController, APausedSessionIsResumedOrTheTellerSwitched) {
+  struct Case {
+    const char* name;
+    const char* pin;
+    std::optional<ReauthOutcome> answer;
+    QStringList seen;
+    bool out;
+    const char* toast;
+  };
+  for (const Case& c : {Case{"closed", "1111", std::nullopt, {"PIN?"}, false, nullptr},
+                        Case{"resumed", "1111", ReauthOutcome::resumed, {"PIN?"}, false, "chrome.sync_resumed"},
+                        Case{"switched with a till open", "1111", ReauthOutcome::switchTeller,
+                             {"PIN?", "close the till"}, false, nullptr},
+                        Case{"switched", "2222", ReauthOutcome::switchTeller, {"PIN?"}, true, nullptr}}) {
+    SCOPED_TRACE(c.name);
+    ShellFlows flows(c.pin);
+    flows.reauth = c.answer;
+    flows.run(flows.controller->handleAuthPaused());
+    EXPECT_EQ(flows.seen, c.seen);
+    EXPECT_EQ(flows.signedIn(), !c.out);
+    EXPECT_EQ(flows.toast(), c.toast ? flows.text(c.toast) : QString());
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -5,64 +5,35 @@
 // tab shows a person is followed by the tab read again.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <optional>
 
 #include "app_core/app_toast.h"
-#include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_till/cash_movements_state.h"
 #include "feature_till/till_controller.h"
+#include "feature_till/till_flows.h"
 #include "feature_till/till_state.h"
-#include "simcore/runtime.h"
-#include "simcore/simcore_fixture.h"
-#include "state/widget_ref.h"
-#include "toolkit/async.h"
-#include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
 
-QCoro::Task<bool> answered(bool yes) {
-  co_return yes;
-}
+using test::answeredNow;
 
-class TillFlows : public test::SimcoreTellerFixture {
+class TillFlows : public test::TillFlowsFixture {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    ref.emplace(*container, [] {});
+    TillFlowsFixture::SetUp();
     controller.emplace(*ref, TillViews{.confirm = [this](QString, QString confirm, QString title, QString body) {
       asked << QStringList{confirm, title, body}.join(u'|');
-      return answered(yes);
+      return answeredNow(yes);
     }});
     tab.emplace(container->listen(tillProvider, [](const TillState&) {}));
     pump();
   }
-  void TearDown() override {
-    pump();
+  void dropController() override {
     controller.reset();
     tab.reset();
-    ref.reset();
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
-  void pump() {
-    for (int i = 0; i < 12; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(Millis{20});
-    }
-  }
-  template <class T>
-  std::optional<T> run(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::connect(std::move(task), qApp, [&out](T value) { out = value; });
-    pump();
-    return out;
   }
   // The teller's drawer of today, as if it had been opened on the branch's other device.
   QString tillElsewhere() {
@@ -90,9 +61,6 @@ class TillFlows : public test::SimcoreTellerFixture {
   }
   QString text(const char* key) { return trKey(*core, QString::fromLatin1(key)); }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
-  std::optional<WidgetRef> ref;
   std::optional<TillController> controller;
   std::optional<Subscription> tab;
   bool yes = true;

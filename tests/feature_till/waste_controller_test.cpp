@@ -7,29 +7,15 @@
 #include <optional>
 
 #include "core_bridge/generated/kavro_bridge.h"
+#include "feature_till/till_flows.h"
 #include "feature_till/waste_controller.h"
-#include "simcore/runtime.h"
-#include "simcore/simcore_fixture.h"
-#include "state/widget_ref.h"
-#include "toolkit/async.h"
-#include "toolkit/fake_clock.h"
 
 namespace kavro::waste {
 namespace {
 
-class WasteFlows : public test::SimcoreTellerFixture {
+class WasteFlows : public test::TillFlowsFixture {
  protected:
-  void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    ref.emplace(*container, [] {});
-  }
-  void TearDown() override {
-    controller.reset();
-    ref.reset();
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
+  void dropController() override { controller.reset(); }
   // A controller whose manager's sheet says what it was asked and answers with `pin` (none: closed).
   WasteController& make() {
     ManagerAsker asker = [this](ManagerAct act) -> ApprovalAsker {
@@ -42,23 +28,10 @@ class WasteFlows : public test::SimcoreTellerFixture {
     controller.emplace(*ref, std::move(asker), [] {});
     return *controller;
   }
-  RecordOutcome record(WasteController& waste) {
-    std::optional<RecordOutcome> out;
-    QCoro::connect(waste.record(), qApp, [&out](RecordOutcome o) { out = o; });
-    for (int i = 0; i < 12 && !out; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
-    EXPECT_TRUE(out.has_value());
-    return out.value_or(RecordOutcome::failed);
-  }
   int wasteRows() {
     return site->store().db().execAndGet("SELECT COUNT(*) FROM waste").getInt();
   }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
-  std::optional<WidgetRef> ref;
   std::optional<WasteController> controller;
   std::optional<QString> pin;
   QStringList seen;
@@ -96,7 +69,7 @@ TEST_F(WasteFlows, ARecordFollowsTheCoresDecisionAndTheManagersPin) {
     waste.setQuantityText(QString::fromLatin1(c.quantity));
     if (c.reason) waste.setReason(core->wasteReasons().first().code());
     const int before = wasteRows();
-    EXPECT_EQ(record(waste), c.outcome);
+    EXPECT_EQ(run(waste.record()), c.outcome);
     EXPECT_EQ(wasteRows(), before + (c.outcome == RecordOutcome::recorded ? 1 : 0));
     EXPECT_EQ(seen.size(), c.asked ? 1 : 0);
     EXPECT_EQ(waste.error().has_value(), c.error);

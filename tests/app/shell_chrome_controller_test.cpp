@@ -7,41 +7,21 @@
 #include <optional>
 
 #include "app/shell_chrome_controller.h"
-#include "app_core/app_state_support.h"
-#include "app_core/app_toast.h"
-#include "app_core/core_access.h"
 #include "app_core/realtime_signals.h"
-#include "app_core/shell_state.h"
-#include "core_bridge/generated/kavro_bridge.h"
-#include "state/widget_ref.h"
-#include "toolkit/async.h"
-#include "toolkit/fake_clock.h"
+#include "app_core/signed_in_flows.h"
 
 namespace kavro {
 namespace {
 
-template <class T>
-QCoro::Task<T> answered(T value) {
-  co_return value;
-}
+using test::answered;
 
-struct ShellFlows {
-  ScopedFakeClock clock;
-  test::SimcoreCore sim;
-  ProviderContainer c{{coreProvider.overrideWithValue(sim.core()), realtimeArmerProvider.overrideWithValue([] {})}};
-  std::optional<WidgetRef> ref;
+struct ShellFlows : test::SignedInFlows {
   std::optional<ShellChromeController> controller;
   bool yes = true;
   std::optional<ReauthOutcome> reauth;
   QStringList seen;
 
-  explicit ShellFlows(const char* pin) {
-    auto signIn = sim.bridge().signIn(LoginRequest(
-        {.mode = LoginMode::pin, .pin = QString::fromLatin1(pin), .branchId = QStringLiteral("br-olaya")}));
-    test::deliver();
-    test::takeResult(signIn);
-    c.notifier(shellProvider).refresh();
-    ref.emplace(c, [] {});
+  explicit ShellFlows(const char* pin) : SignedInFlows(pin, {realtimeArmerProvider.overrideWithValue([] {})}) {
     controller.emplace(*ref, ShellChromeViews{.confirmSignOut =
                                                   [this] {
                                                     seen << QStringLiteral("sign out?");
@@ -55,27 +35,6 @@ struct ShellFlows {
                                               .openCloseTill = [this] { seen << QStringLiteral("close the till"); }});
     pump();
   }
-  ~ShellFlows() {
-    pump();
-    controller.reset();
-    ref.reset();
-  }
-  void pump() {
-    for (int i = 0; i < 20; ++i) {
-      clock.flush();
-      test::deliver();
-    }
-  }
-  void run(QCoro::Task<> task) {
-    launch(std::move(task), "shell flow");
-    pump();
-  }
-  bool signedIn() { return c.read(shellProvider).session.has_value(); }
-  QString toast() {
-    const std::optional<ToastData> shown = c.read(appToastProvider);
-    return shown ? shown->message : QString();
-  }
-  QString text(const char* key) { return trKey(sim.bridge(), QString::fromLatin1(key)); }
 };
 
 TEST(ShellChromeController, SigningOutAsksAndIsRefusedWithATillOpen) {

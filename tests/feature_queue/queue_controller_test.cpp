@@ -9,40 +9,27 @@
 
 #include <optional>
 
-#include "app_core/app_state_support.h"
-#include "app_core/core_access.h"
-#include "core_bridge/generated/kavro_bridge.h"
+#include "app_core/signed_in_flows.h"
 #include "feature_queue/incoming_state.h"
 #include "feature_queue/kds_state.h"
 #include "feature_queue/queue_controller.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
-#include "state/widget_ref.h"
-#include "toolkit/async.h"
-#include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
 
 constexpr int32_t kDiscardOutboxItem = 122;
 
-template <class T>
-QCoro::Task<T> answered(T value) {
-  co_return value;
-}
+using test::answered;
 
-class QueueFlows : public ::testing::Test {
+class QueueFlows : public ::testing::Test, public test::SignedInFlows {
  protected:
-  QueueFlows() {
-    auto signIn = sim.bridge().signIn(LoginRequest(
-        {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
-    test::deliver();
-    test::takeResult(signIn);
+  QueueFlows() : SignedInFlows("1111") {
     sql("INSERT INTO online_orders (id, ref, fulfilment, status, customer_name, customer_phone, subtotal_minor, "
         "tax_minor, total_minor, placed_at) VALUES ('dlv-1', 'W-1', 'delivery', 'received', 'Lina', '0500', 2000, "
         "0, 2000, '2026-12-14T09:00:00.000Z')");
     held = c.listen(incomingProvider, [](const IncomingState&) {});
-    ref.emplace(c, [] {});
     QueueViews views;
     views.charge = [this](ChargeTarget target) {
       seen << (target.bill() ? QStringLiteral("charge bill") : QStringLiteral("charge online"));
@@ -61,22 +48,7 @@ class QueueFlows : public ::testing::Test {
     run(queue().loadDeliveryOrders());
     run(queue().loadOpenTickets());
   }
-  ~QueueFlows() override {
-    pump();
-    controller.reset();
-    ref.reset();
-  }
   void sql(const char* statement) { simcore::Site::open(sim.dbPath())->store().db().exec(statement); }
-  void pump() {
-    for (int i = 0; i < 12; ++i) {
-      clock.flush();
-      test::deliver();
-    }
-  }
-  void run(QCoro::Task<> task) {
-    launch(std::move(task), "queue flow");
-    pump();
-  }
   template <class T>
   T settled(QCoro::Task<T> task) {
     test::deliver();
@@ -95,11 +67,7 @@ class QueueFlows : public ::testing::Test {
     return settled(sim.bridge().fireTicket(tableId, std::nullopt, std::nullopt, 1, std::nullopt, std::nullopt)).ticketId();
   }
 
-  ScopedFakeClock clock;
-  test::SimcoreCore sim;
-  ProviderContainer c{{coreProvider.overrideWithValue(sim.core())}};
   Subscription held;
-  std::optional<WidgetRef> ref;
   std::optional<QueueController> controller;
   QStringList seen;
   bool charged = true;
@@ -113,7 +81,8 @@ TEST_F(QueueFlows, ABillChargedReadsTheQueueAgainOnlyWhenMoneyCameIn) {
   run(queue().loadOpenTickets());
   ASSERT_EQ(queue().state().openTickets.size(), 1);
   const TicketView first = queue().state().openTickets.first();
-  duringCharge = [this] { fire("tb-2"); };
+  int fired = 1;
+  duringCharge = [this, &fired] { fire(++fired == 2 ? "tb-2" : "tb-3"); };
   for (const bool money : {false, true}) {
     SCOPED_TRACE(money ? "charged" : "closed");
     charged = money;

@@ -5,20 +5,14 @@
 
 #include <optional>
 
-#include "app_core/app_state_support.h"
-#include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
 #include "app_core/realtime_signals.h"
-#include "app_core/shell_state.h"
-#include "core_bridge/generated/kavro_bridge.h"
+#include "app_core/signed_in_flows.h"
 #include "feature_settings/settings_controller.h"
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_state.h"
 #include "simcore/runtime.h"
-#include "state/widget_ref.h"
-#include "toolkit/async.h"
-#include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
@@ -26,69 +20,33 @@ namespace {
 constexpr int32_t kSyncFull = 284;
 constexpr int32_t kDiscardOutboxItem = 122;
 
-QCoro::Task<bool> answered(bool yes) {
-  co_return yes;
-}
+using test::answered;
 
-struct SettingsFlows {
-  ScopedFakeClock clock;
-  test::SimcoreCore sim;
-  ProviderContainer c{{coreProvider.overrideWithValue(sim.core()),
-                       btBackendProvider.overrideWithValue(
-                           std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>())),
-                       realtimeArmerProvider.overrideWithValue([] {})}};
-  std::optional<WidgetRef> ref;
+struct SettingsFlows : test::SignedInFlows {
   std::optional<SettingsController> controller;
   Subscription settings;
   Subscription sync;
   bool yes = true;
   QStringList asked;
 
-  explicit SettingsFlows(const char* pin) {
-    auto signIn = sim.bridge().signIn(LoginRequest(
-        {.mode = LoginMode::pin, .pin = QString::fromLatin1(pin), .branchId = QStringLiteral("br-olaya")}));
-    test::deliver();
-    test::takeResult(signIn);
-    c.notifier(shellProvider).refresh();
+  explicit SettingsFlows(const char* pin)
+      : SignedInFlows(pin, {btBackendProvider.overrideWithValue(
+                                std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>())),
+                            realtimeArmerProvider.overrideWithValue([] {})}) {
     settings = c.listen(settingsProvider, [](const SettingsState&) {});
     sync = c.listen(syncProvider, [](const SyncState&) {});
-    ref.emplace(c, [] {});
-    controller.emplace(*ref, SettingsViews{.confirmSignOut = [this] {
-                                             asked << QStringLiteral("sign out?");
-                                             return answered(yes);
-                                           },
-                                           .confirm = [this](SettingsQuestion q) {
-                                             asked << q.title;
-                                             return answered(yes);
-                                           }});
+    controller.emplace(*ref, SettingsViews{.confirmSignOut =
+                                               [this] {
+                                                 asked << QStringLiteral("sign out?");
+                                                 return answered(yes);
+                                               },
+                                           .confirm =
+                                               [this](SettingsQuestion q) {
+                                                 asked << q.title;
+                                                 return answered(yes);
+                                               }});
     pump();
   }
-  ~SettingsFlows() {
-    simcore::Runtime::instance().clearInterceptions();
-    simcore::Runtime::instance().releaseHeld();
-    pump();
-    controller.reset();
-    ref.reset();
-  }
-  void pump() {
-    for (int i = 0; i < 20; ++i) {
-      clock.flush();
-      test::deliver();
-    }
-  }
-  template <class T>
-  std::optional<T> run(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::connect(std::move(task), qApp, [&out](T value) { out = value; });
-    pump();
-    return out;
-  }
-  void run(QCoro::Task<> task) {
-    launch(std::move(task), "settings flow");
-    pump();
-  }
-  bool signedIn() { return c.read(shellProvider).session.has_value(); }
-  QString text(const char* key) { return trKey(sim.bridge(), QString::fromLatin1(key)); }
 };
 
 TEST(SettingsController, SigningOutAsksAndIsRefusedWithATillOpen) {

@@ -26,6 +26,15 @@ QCoro::Task<T> answered(T value) {
   co_return value;
 }
 
+// What `task` ended with once `pump` ran; none while it still runs.
+template <class T, class Pump>
+std::optional<T> endOf(QCoro::Task<T> task, Pump pump) {
+  std::optional<T> out;
+  QCoro::connect(std::move(task), qApp, [&out](T value) { out = value; });
+  pump();
+  return out;
+}
+
 class SignedInFlows {
  public:
   explicit SignedInFlows(const char* pin, std::vector<Override> overrides = {}) : c(withCore(std::move(overrides))) {
@@ -55,13 +64,9 @@ class SignedInFlows {
     launch(std::move(task), "controller flow");
     pump();
   }
-  // What the task ended with, once pumped; none while it still runs.
   template <class T>
   std::optional<T> run(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::connect(std::move(task), qApp, [&out](T value) { out = value; });
-    pump();
-    return out;
+    return endOf(std::move(task), [this] { pump(); });
   }
   bool signedIn() { return c.read(shellProvider).session.has_value(); }
   QString toast() {

@@ -18,7 +18,7 @@
 namespace kavro {
 namespace {
 
-using test::answeredNow;
+using test::answered;
 
 class TillFlows : public test::TillFlowsFixture {
  protected:
@@ -26,7 +26,7 @@ class TillFlows : public test::TillFlowsFixture {
     TillFlowsFixture::SetUp();
     controller.emplace(*ref, TillViews{.confirm = [this](QString, QString confirm, QString title, QString body) {
       asked << QStringList{confirm, title, body}.join(u'|');
-      return answeredNow(yes);
+      return answered(yes);
     }});
     tab.emplace(container->listen(tillProvider, [](const TillState&) {}));
     pump();

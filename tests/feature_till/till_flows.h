@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app_core/core_access.h"
+#include "app_core/signed_in_flows.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
 #include "state/widget_ref.h"
@@ -40,24 +41,14 @@ class TillFlowsFixture : public SimcoreTellerFixture {
       clock.advance(Millis{20});
     }
   }
-  // What the task ended with, once pumped; none while it still runs.
   template <class T>
   std::optional<T> run(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::connect(std::move(task), qApp, [&out](T value) { out = value; });
-    pump();
-    return out;
+    return endOf(std::move(task), [this] { pump(); });
   }
 
   ScopedFakeClock clock;
   std::optional<ProviderContainer> container;
   std::optional<WidgetRef> ref;
 };
-
-// A view's answer, given at once.
-template <class T>
-QCoro::Task<T> answeredNow(T value) {
-  co_return value;
-}
 
 }  // namespace kavro::test

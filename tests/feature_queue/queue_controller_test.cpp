@@ -13,6 +13,7 @@
 #include "feature_queue/incoming_state.h"
 #include "feature_queue/kds_state.h"
 #include "feature_queue/queue_controller.h"
+#include "records/cart_place.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
 

@@ -74,16 +74,15 @@ TEST(SettingsController, SigningOutAsksAndIsRefusedWithATillOpen) {
 TEST(SettingsController, OutboxActsAreSentOnlyOnceConfirmed) {
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "confirmed" : "declined");
-    SCOPED_TRACE(c.name);
     SettingsFlows flows("1111");
     flows.yes = yes;
-    simcore::Runtime& simcore = simcore::Runtime::instance();
-    simcore.intercept(kSyncFull, {simcore::Runtime::Interception::Kind::Hold, {}});
-    simcore.intercept(kDiscardOutboxItem, {simcore::Runtime::Interception::Kind::Hold, {}});
+    simcore::Runtime& runtime = simcore::Runtime::instance();
+    runtime.intercept(kSyncFull, {simcore::Runtime::Interception::Kind::Hold, {}});
+    runtime.intercept(kDiscardOutboxItem, {simcore::Runtime::Interception::Kind::Hold, {}});
     flows.run(flows.controller->syncFull());
     flows.run(flows.controller->discard(QStringLiteral("ob-1")));
     EXPECT_EQ(flows.asked, (QStringList{flows.text("sync.full_confirm_title"), flows.text("sync.discard_title")}));
-    EXPECT_EQ(simcore.releaseHeld(), yes ? 2 : 0) << "a full sync and a discard, each sent once";
+    EXPECT_EQ(runtime.releaseHeld(), yes ? 2 : 0) << "a full sync and a discard, each sent once";
   }
 }
 

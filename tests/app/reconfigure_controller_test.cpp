@@ -4,15 +4,12 @@
 // device is reset.
 #include <gtest/gtest.h>
 
-#include <SQLiteCpp/Database.h>
-
 #include <optional>
 
 #include "app/reconfigure_controller.h"
 #include "app_core/device_reset.h"
 #include "app_core/realtime_signals.h"
 #include "app_core/signed_in_flows.h"
-#include "simcore/site.h"
 
 namespace kavro {
 namespace {
@@ -37,9 +34,6 @@ struct ReconfigureFlows : test::SignedInFlows {
     controller->reread();
   }
   ~ReconfigureFlows() override { controller.reset(); }
-  void closeTheDrawers() {
-    simcore::Site::open(sim.dbPath())->store().db().exec("UPDATE tills SET status = 'closed' WHERE status = 'open'");
-  }
 };
 
 TEST(ReconfigureController, StartsOnlyConfirmedAndReady) {
@@ -55,7 +49,7 @@ TEST(ReconfigureController, StartsOnlyConfirmedAndReady) {
                         Case{"ready", true, true, {"sure?", "close", "reset"}, false}}) {
     SCOPED_TRACE(c.name);
     ReconfigureFlows flows;
-    if (c.ready) flows.closeTheDrawers();
+    if (!c.ready) flows.openTill();
     flows.controller->reread();
     flows.yes = c.yes;
     flows.run(flows.controller->confirmAndStart());

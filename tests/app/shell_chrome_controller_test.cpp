@@ -1,5 +1,5 @@
-// The role shell's sign-out and its answer to a paused session, without a widget: on simcore with a
-// demo person signed in, the question, the PIN sheet and the close-till page answered by a script.
+// The role shell's sign-out and its answer to a paused session, without a widget: on simcore with the
+// demo teller signed in (their drawer open or not), the question, the PIN sheet and the close-till page answered by a script.
 // Signing out asks first and is refused while the person's till is open; a resumed session is told,
 // a teller switch signs out, or opens the till's close first.
 #include <gtest/gtest.h>
@@ -40,16 +40,17 @@ struct ShellFlows : test::SignedInFlows {
 TEST(ShellChromeController, SigningOutAsksAndIsRefusedWithATillOpen) {
   struct Case {
     const char* name;
-    const char* pin;  // the teller has a till open today, the waiter none
+    bool tillOpen;
     bool yes;
     bool out;
     const char* toast;
   };
-  for (const Case& c : {Case{"declined", "2222", false, false, nullptr},
-                        Case{"a till open", "1111", true, false, "settings.sign_out_shift_open"},
-                        Case{"confirmed", "2222", true, true, nullptr}}) {
+  for (const Case& c : {Case{"declined", false, false, false, nullptr},
+                        Case{"a till open", true, true, false, "settings.sign_out_shift_open"},
+                        Case{"confirmed", false, true, true, nullptr}}) {
     SCOPED_TRACE(c.name);
-    ShellFlows flows(c.pin);
+    ShellFlows flows("1111");
+    if (c.tillOpen) flows.openTill();
     flows.yes = c.yes;
     flows.run(flows.controller->confirmThenSignOut());
     EXPECT_EQ(flows.seen, QStringList{"sign out?"});
@@ -61,19 +62,20 @@ TEST(ShellChromeController, SigningOutAsksAndIsRefusedWithATillOpen) {
 TEST(ShellChromeController, APausedSessionIsResumedOrTheTellerSwitched) {
   struct Case {
     const char* name;
-    const char* pin;
+    bool tillOpen;
     std::optional<ReauthOutcome> answer;
     QStringList seen;
     bool out;
     const char* toast;
   };
-  for (const Case& c : {Case{"closed", "1111", std::nullopt, {"PIN?"}, false, nullptr},
-                        Case{"resumed", "1111", ReauthOutcome::resumed, {"PIN?"}, false, "chrome.sync_resumed"},
-                        Case{"switched with a till open", "1111", ReauthOutcome::switchTeller,
+  for (const Case& c : {Case{"closed", true, std::nullopt, {"PIN?"}, false, nullptr},
+                        Case{"resumed", true, ReauthOutcome::resumed, {"PIN?"}, false, "chrome.sync_resumed"},
+                        Case{"switched with a till open", true, ReauthOutcome::switchTeller,
                              {"PIN?", "close the till"}, false, nullptr},
-                        Case{"switched", "2222", ReauthOutcome::switchTeller, {"PIN?"}, true, nullptr}}) {
+                        Case{"switched", false, ReauthOutcome::switchTeller, {"PIN?"}, true, nullptr}}) {
     SCOPED_TRACE(c.name);
-    ShellFlows flows(c.pin);
+    ShellFlows flows("1111");
+    if (c.tillOpen) flows.openTill();
     flows.reauth = c.answer;
     flows.run(flows.controller->handleAuthPaused());
     EXPECT_EQ(flows.seen, c.seen);

@@ -68,6 +68,16 @@ class SignedInFlows {
   std::optional<T> run(QCoro::Task<T> task) {
     return endOf(std::move(task), [this] { pump(); });
   }
+  // The signed-in person's drawer opened here with the suggested float, as the shell then knows it.
+  void openTill() {
+    auto suggested = sim.bridge().suggestedOpeningCashMinor();
+    deliver();
+    auto opening = sim.bridge().openTill(takeResult(suggested), std::nullopt);
+    deliver();
+    takeResult(opening);
+    c.notifier(shellProvider).refresh();
+    pump();
+  }
   bool signedIn() { return c.read(shellProvider).session.has_value(); }
   QString toast() {
     const std::optional<ToastData> shown = c.read(appToastProvider);

@@ -9,6 +9,7 @@
 
 #include "app_core/app_toast.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
 #include "feature_order/cart_controller.h"
 #include "feature_order/cart_note_controller.h"
 #include "feature_order/held_strip_controller.h"
@@ -100,6 +101,7 @@ TEST_F(CartFlows, TheCartEmptiesOnlyOnceConfirmed) {
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "confirmed" : "declined");
     addCroissants();
+    const qint64 items = counter().state().totals.itemCount();
     seen.clear();
     CartConfirm confirm = [this, yes](QString, QString, QString title, QString) {
       seen << title;
@@ -107,7 +109,7 @@ TEST_F(CartFlows, TheCartEmptiesOnlyOnceConfirmed) {
     };
     run(clearCartAsked(*ref, CartPlace::counter(), std::move(confirm), [this] { seen << QStringLiteral("felt"); }));
     EXPECT_EQ(seen.size(), yes ? 2 : 1);
-    EXPECT_TRUE(seen.first().contains(u'2')) << "the title counts the items: " << seen.first().toStdString();
+    EXPECT_EQ(seen.first(), trCount(*core, QStringLiteral("order.clear_cart_title"), items)) << "the title counts the items";
     EXPECT_EQ(counter().state().lines.isEmpty(), yes);
   }
 }

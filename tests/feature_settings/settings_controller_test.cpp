@@ -1,4 +1,4 @@
-// The settings pages' flows without a widget, on simcore with its demo people: the question a scripted
+// The settings pages' flows without a widget, on simcore with the demo teller signed in: the question a scripted
 // view answers, then what reached the core. Signing out asks first and is refused while the person's
 // till is open; a full sync and discarding an outbox item are sent only once confirmed.
 #include <gtest/gtest.h>
@@ -52,21 +52,21 @@ struct SettingsFlows : test::SignedInFlows {
 TEST(SettingsController, SigningOutAsksAndIsRefusedWithATillOpen) {
   struct Case {
     const char* name;
-    const char* pin;  // the teller has a till open today, the waiter none
     bool yes;
+    bool tillOpen;
     bool out;
-    bool refused;
   };
-  for (const Case& c : {Case{"declined", "2222", false, false, false}, Case{"a till open", "1111", true, false, true},
-                        Case{"confirmed", "2222", true, true, false}}) {
+  for (const Case& c : {Case{"declined", false, false, false}, Case{"a till open", true, true, false},
+                        Case{"confirmed", true, false, true}}) {
     SCOPED_TRACE(c.name);
-    SettingsFlows flows(c.pin);
+    SettingsFlows flows("1111");
+    if (c.tillOpen) flows.openTill();
     flows.yes = c.yes;
     EXPECT_EQ(flows.run(flows.controller->signOut()), c.out);
     EXPECT_EQ(flows.asked, QStringList{"sign out?"});
     EXPECT_EQ(flows.signedIn(), !c.out);
     const std::optional<UiText> error = flows.c.read(settingsProvider).error;
-    EXPECT_EQ(error.has_value(), c.refused);
+    EXPECT_EQ(error.has_value(), c.tillOpen);
     if (error) EXPECT_EQ(error->key(), std::optional<QString>(QStringLiteral("settings.sign_out_shift_open")));
   }
 }

@@ -29,11 +29,13 @@ class TillFlows : public test::TillFlowsFixture {
       return answered(yes);
     }});
     tab.emplace(container->listen(tillProvider, [](const TillState&) {}));
+    panel.emplace(container->listen(cashMovementsProvider, [](const CashMovementsState&) {}));
     pump();
   }
   void dropController() override {
     controller.reset();
     tab.reset();
+    panel.reset();
   }
   // The teller's drawer of today, as if it had been opened on the branch's other device.
   QString tillElsewhere() {
@@ -62,7 +64,9 @@ class TillFlows : public test::TillFlowsFixture {
   QString text(const char* key) { return trKey(*core, QString::fromLatin1(key)); }
 
   std::optional<TillController> controller;
+  // The till tab and the cash panel, as shown: their holders live.
   std::optional<Subscription> tab;
+  std::optional<Subscription> panel;
   bool yes = true;
   QStringList asked;
 };

@@ -20,6 +20,7 @@ class TillFlowsFixture : public SimcoreTellerFixture {
  protected:
   void SetUp() override {
     SimcoreTellerFixture::SetUp();
+    settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
     container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     ref.emplace(*container, [] {});
   }

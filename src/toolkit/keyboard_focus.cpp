@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -32,6 +33,32 @@ void setMarks(bool shown) {
 
 bool isControl(const QWidget* w) {
   return dynamic_cast<const Tappable*>(w) != nullptr;
+}
+
+// The control the last press landed on, while no key has been pressed since: a tap takes no focus,
+// yet a sheet it opens must give the focus back to it, not to whatever held it before.
+struct LastPress {
+  QPointer<QWidget> control;
+  quint64 timestamp = 0;
+};
+LastPress& lastPress() {
+  static LastPress press;
+  return press;
+}
+
+void notePress(QObject* watched, const QInputEvent* event) {
+  LastPress& last = lastPress();
+  // The same press travelling up to the parents was already weighed at the widget it landed on.
+  if (event->timestamp() == last.timestamp && last.timestamp != 0) return;
+  last.timestamp = event->timestamp();
+  last.control = nullptr;
+  if (!watched->isWidgetType()) return;
+  for (auto* w = static_cast<QWidget*>(watched); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+    if (isControl(w) && w->focusPolicy() != Qt::NoFocus) {
+      last.control = w;
+      return;
+    }
+  }
 }
 
 bool isTabStop(const QWidget* w) {
@@ -120,6 +147,7 @@ class KeyFilter final : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::TouchBegin:
         setMarks(false);
+        notePress(watched, static_cast<QInputEvent*>(event));
         return false;
       case QEvent::Resize:
         if (marks()) keepFocusInSight(watched);
@@ -138,6 +166,7 @@ class KeyFilter final : public QObject {
         focus != nullptr && focus != target && target->isAncestorOf(focus))
       return false;
     setMarks(true);
+    lastPress() = {};
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool forward = e->key() == Qt::Key_Tab && mods == Qt::NoModifier;
     const bool backward = e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
@@ -171,6 +200,10 @@ void KeyboardFocus::ensure() {
 
 bool KeyboardFocus::marksShown() {
   return marks();
+}
+
+QWidget* KeyboardFocus::pressedControl() {
+  return lastPress().control;
 }
 
 QWidget* KeyboardFocus::scopeOf(QWidget* window) {

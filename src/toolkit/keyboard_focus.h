@@ -16,6 +16,8 @@ struct KeyboardFocus {
   static void ensure();
   // Whether the focused control draws its mark: the last input was a key, not a press.
   static bool marksShown();
+  // The control the last press landed on, when no key has been pressed since; else none.
+  static QWidget* pressedControl();
   // Where the focus stays now: the view of the top-most modal route that is open, else the window.
   static QWidget* scopeOf(QWidget* window);
   // The widgets of `scope` that Tab reaches, in reading order.

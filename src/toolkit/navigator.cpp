@@ -273,7 +273,9 @@ bool Navigator::handleBack(QWidget* window) {
 Route* Navigator::pushRoute(std::unique_ptr<Route> owned) {
   Route* previous = top();
   Route* route = owned.get();
-  QWidget* focus = QApplication::focusWidget();
+  // What opened it: the control just tapped (a tap takes no focus), else what holds the focus.
+  QWidget* focus = KeyboardFocus::pressedControl();
+  if (focus == nullptr || focus->window() != window()) focus = QApplication::focusWidget();
   if (focus != nullptr && focus->window() == window()) route->opener_ = focus;
   routes_.push_back(std::move(owned));
   install(route);

@@ -342,6 +342,24 @@ TEST_F(KeyboardAccess, AnOpenSheetKeepsTheFocusAndGivesItBackToItsOpener) {
   clock.advance(Millis{500});
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("r0c1")) << "back where it was before the sheet";
+
+  // Opened by a tap, which takes no focus: closing gives the focus to the control tapped, not to the
+  // one that held it before.
+  auto* tapped = window.findChild<QWidget*>(QStringLiteral("r0c2"));
+  QTest::mouseClick(tapped, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("r0c1"));
+  nav->pushRoute(std::make_unique<ModalRoute>(
+      [this] {
+        auto* sheet = new QWidget;
+        (new Tile(sheet, QStringLiteral("t0"), &taps))->setGeometry(10, 200, 80, 40);
+        return sheet;
+      },
+      ModalRoute::Barrier{}, Route::Settings{"tapped sheet"}));
+  clock.advance(Millis{500});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  clock.advance(Millis{500});
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), tapped);
 }
 
 }  // namespace

@@ -117,9 +117,11 @@ TEST_F(TillFlows, APayOutIsRecordedOnlyOnceConfirmed) {
     yes = c.yes;
     asked.clear();
     EXPECT_EQ(run(controller->recordCash()), c.recorded);
-    EXPECT_EQ(asked.size(), c.asks ? 1 : 0);
-    if (c.asks) EXPECT_TRUE(asked.first().endsWith(u'|' + QString::fromLatin1(c.note))) << asked.first().toStdString();
-    if (c.asks) EXPECT_TRUE(asked.first().contains(QStringLiteral("12.00"))) << asked.first().toStdString();
+    ASSERT_EQ(asked.size(), c.asks ? 1 : 0);
+    if (c.asks) {
+      EXPECT_TRUE(asked.first().endsWith(u'|' + QString::fromLatin1(c.note))) << asked.first().toStdString();
+      EXPECT_TRUE(asked.first().contains(QStringLiteral("12.00"))) << asked.first().toStdString();
+    }
     EXPECT_EQ(movementNotes().contains(QString::fromLatin1(c.note).trimmed()), c.recorded);
   }
 }

@@ -16,6 +16,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "migrations.h"
 #include "owner_only.h"
+#include "simcore/sim_clock.h"
 
 namespace simcore {
 
@@ -235,6 +236,14 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
   auto store = std::unique_ptr<Store>(new Store(path, std::move(db)));
   store->read_ = std::move(read);
   return store;
+}
+
+void Store::renewCopy(const QString& path) {
+  SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOFOLLOW);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  seed::deviceIdentity(db);
+  seed::placeDemoFloor(db, SimClock::now());
+  tx.commit();
 }
 
 Store::Store(QString path, std::unique_ptr<SQLite::Database> db)

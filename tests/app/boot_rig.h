@@ -22,6 +22,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/network_monitor.h"
 #include "simcore/runtime.h"
+#include "test_support/new_database.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro::test {
@@ -76,6 +77,7 @@ struct BootRig {
 
   // Takes its inputs by value: a test may end, and the rig go, while a core it started is still starting.
   static QCoro::Task<KavroCore> startCore(KavroConfig config, bool activate) {
+    placeNewDatabase(config.dbPath());
     KavroCore core = co_await KavroCore::start(config);
     // A new data folder is a device not yet set up; unless a test wants that, it starts activated.
     if (activate) co_await core.bridge()->activateDevice(QStringLiteral("DEMO-1234"));

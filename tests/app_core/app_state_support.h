@@ -18,6 +18,7 @@
 #include "simcore/test_control.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/new_database.h"
 
 namespace kavro::test {
 
@@ -42,11 +43,12 @@ struct FakeCoreScope {
 class SimcoreCore {
  public:
   SimcoreCore() {
+    placeNewDatabase(dbPath());
     auto task = KavroCore::start(
         bridge_, [] { return std::make_shared<ProcessImage>(); },
         KavroConfig(
             {.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
-             .dbPath = dir_.filePath(QStringLiteral("kavro.db")),
+             .dbPath = dbPath(),
              .locale = QStringLiteral("en")}));
     deliver();
     core_.emplace(takeResult(task));

@@ -12,6 +12,7 @@
 
 #include "core_bridge/core_bridge.h"
 #include "test_support/fake_core.h"
+#include "test_support/new_database.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/types.h"
@@ -68,6 +69,7 @@ class SimcoreFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     bridge.init(std::make_shared<ProcessImage>());
+    placeNewDatabase(dbPath());
     core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
     site = simcore::Site::open(dbPath());
     // A new database is a device not yet set up; the tests run on one activated for the demo branch.

@@ -68,6 +68,9 @@ class SIMCORE_EXPORT Store {
   // exactly as it was. A full disk or a place the application may not write is never taken for damage:
   // it is refused with kDiskFull or kReadOnly, as a write in service is (the details go to the log).
   static std::unique_ptr<Store> open(const QString& path, int version = currentVersion());
+  // A copy of a new database made earlier (the tests make one per process and copy it) given what a
+  // new database gets at its making: a device identity of its own and the demo floor around now.
+  static void renewCopy(const QString& path);
 
   ~Store();
   Store(const Store&) = delete;

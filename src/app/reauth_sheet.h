@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/shell_chrome_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -16,8 +17,6 @@ namespace kavro {
 class KavroClippedText;
 class PinEntry;
 class StatusChip;
-
-enum class ReauthOutcome { resumed, switchTeller };
 
 // Starts from an empty entry and opens the sheet (as tall as its content, at most 440 wide). Nothing
 // when it was closed without an answer (the close button, the scrim, back, a drag down).

@@ -75,6 +75,7 @@ ShellChrome::ShellChrome(ShellFrame* shell)
     : QObject(shell),
       shell_(shell),
       ref_(shell, [this] { rebuild(); }),
+      acts_(ref_, views()),
       authBanner_(new NoticeBanner(QString(), ChipTone::warning, shell->bannerSlot())),
       clockBanner_(new NoticeBanner(QString(), ChipTone::warning, shell->bannerSlot())),
       freshnessBanner_(new FreshnessBanner(QString(), shell->bannerSlot())) {
@@ -267,20 +268,11 @@ QCoro::Task<> ShellChrome::openPerson() {
 }
 
 QCoro::Task<> ShellChrome::confirmThenSignOut() {
-  QPointer<ShellChrome> self(this);
-  const bool confirmed = co_await confirmSignOut(shell_);
-  if (self && confirmed) co_await signOut();
+  return acts_.confirmThenSignOut();
 }
 
 QCoro::Task<> ShellChrome::signOut() {
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  if (ref_.read(shellProvider).ownTill) {
-    ref_.notifier(chromeProvider)
-        .showToast(trKey(*core, QStringLiteral("settings.sign_out_shift_open")), QStringLiteral("lock"),
-                   ChipTone::danger);
-    co_return;
-  }
-  co_await signOutSession(core, ref_.notifier(shellProvider));
+  return acts_.signOut();
 }
 
 QCoro::Task<> ShellChrome::onReauthRequest() {
@@ -299,22 +291,13 @@ QCoro::Task<> ShellChrome::onReauthRequest() {
 }
 
 QCoro::Task<> ShellChrome::handleAuthPaused() {
-  QPointer<ShellChrome> self(this);
-  const std::optional<ReauthOutcome> outcome = co_await showReauthSheet(shell_);
-  if (!self || !outcome) co_return;
-  if (*outcome == ReauthOutcome::switchTeller) {
-    // The till is closed before the teller changes.
-    if (ref_.read(shellProvider).ownTill) {
-      shell_->openOwned(OwnedPage::closeTill);
-    } else {
-      co_await signOut();
-    }
-    co_return;
-  }
-  ref_.notifier(outboxProvider).refresh();
-  ref_.notifier(chromeProvider)
-      .showToast(trKey(*ref_.read(bridgeProvider), QStringLiteral("chrome.sync_resumed")),
-                 QStringLiteral("checkmark.circle"), ChipTone::success);
+  return acts_.handleAuthPaused();
+}
+
+ShellChromeViews ShellChrome::views() {
+  return {.confirmSignOut = [this] { return confirmSignOut(shell_); },
+          .reauth = [this] { return showReauthSheet(shell_); },
+          .openCloseTill = [this] { shell_->openOwned(OwnedPage::closeTill); }};
 }
 
 }  // namespace kavro

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/shell_chrome_controller.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
@@ -86,6 +87,7 @@ class ShellChrome : public QObject {
   void chime();
   void startNotifications();
   QCoro::Task<> handleAuthPaused();
+  ShellChromeViews views();
   // The new-order alert follows the queue's unanswered orders: while one waits, a person who can take
   // it sees the alert, in the language of the moment, also after a restart, a sign-in or a language
   // switch dropped the one the core raised. It is raised again for an order this shell has not seen
@@ -94,6 +96,7 @@ class ShellChrome : public QObject {
 
   ShellFrame* shell_;
   WidgetRef ref_;
+  ShellChromeController acts_;
   NoticeBanner* authBanner_;
   NoticeBanner* clockBanner_;
   FreshnessBanner* freshnessBanner_;

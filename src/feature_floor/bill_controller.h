@@ -14,7 +14,8 @@
 
 #include "core_bridge/generated/api/tickets.h"
 #include "feature_floor/bill_charge.h"
-#include "feature_floor/table_picker.h"
+#include "feature_floor/party_move_controller.h"
+#include "feature_order/order_seams.h"
 #include "feature_floor/ticket_void.h"
 #include "toolkit/alive.h"
 

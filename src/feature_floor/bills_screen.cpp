@@ -132,7 +132,7 @@ void NewBillSheet::choose(const std::optional<CustomerView>& customer) {
 
 // ---- the tab ----------------------------------------------------------------------------------------------
 
-BillsScreen::BillsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+BillsScreen::BillsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }), acts_(ref_, views()) {
   setObjectName(QStringLiteral("bills-screen"));
   host_ = new QWidget;
   auto* hostColumn = new QVBoxLayout(host_);
@@ -248,19 +248,24 @@ QCoro::Task<> BillsScreen::open(TicketView ticket) {
 }
 
 QCoro::Task<> BillsScreen::newBill() {
-  const AliveToken alive = ref_.alive();
-  auto chosen = std::make_shared<std::optional<CustomerView>>();
-  SheetBuilder build = [chosen]() -> QWidget* { return new NewBillSheet(chosen); };
-  const SheetOptions options{.size = SheetSize::hug, .maxWidth = 540};
-  QCoro::Task<std::optional<QString>> asking = showKavroSheet<QString>(this, std::move(build), options);
-  const std::optional<QString> name = co_await std::move(asking);
-  if (!name || !alive) co_return;
-  QCoro::Task<> starting = ref_.notifier(ticketsProvider).startNewBill(*name, *chosen);
-  co_await std::move(starting);
-  if (!alive) co_return;
-  QCoro::Task<std::optional<bool>> pushing =
-      KavroPages::push<bool>(this, []() -> QWidget* { return new TakeawaySellScreen(true); });
-  co_await std::move(pushing);
+  return acts_.newBill();
+}
+
+BillsViews BillsScreen::views() {
+  return {.askNewBill = [this]() -> QCoro::Task<std::optional<NewBillAnswer>> {
+            auto chosen = std::make_shared<std::optional<CustomerView>>();
+            SheetBuilder build = [chosen]() -> QWidget* { return new NewBillSheet(chosen); };
+            const SheetOptions options{.size = SheetSize::hug, .maxWidth = 540};
+            QCoro::Task<std::optional<QString>> asking = showKavroSheet<QString>(this, std::move(build), options);
+            const std::optional<QString> name = co_await std::move(asking);
+            if (!name) co_return std::nullopt;
+            co_return NewBillAnswer{*name, *chosen};
+          },
+          .openSelling = [this]() -> QCoro::Task<> {
+            QCoro::Task<std::optional<bool>> pushing =
+                KavroPages::push<bool>(this, []() -> QWidget* { return new TakeawaySellScreen(true); });
+            co_await std::move(pushing);
+          }};
 }
 
 }  // namespace kavro

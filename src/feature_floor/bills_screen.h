@@ -14,6 +14,7 @@
 #include "core_bridge/generated/api/customers.h"
 #include "core_bridge/generated/api/tickets.h"
 #include "design_system/list_row.h"
+#include "feature_floor/bills_controller.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
 
@@ -56,8 +57,10 @@ class BillsScreen : public QWidget {
 
  private:
   void rebuild();
+  BillsViews views();
 
   WidgetRef ref_;
+  BillsController acts_;
   KavroPageScaffold* page_;
   QWidget* host_;
   QPointer<QWidget> body_;

@@ -19,7 +19,8 @@
 #include "feature_floor/bill_charge.h"
 #include "feature_floor/floor_list.h"
 #include "feature_floor/floor_sections.h"
-#include "feature_floor/table_picker.h"
+#include "feature_floor/party_move_controller.h"
+#include "feature_order/order_seams.h"
 #include "toolkit/alive.h"
 #include "toolkit/clock.h"
 

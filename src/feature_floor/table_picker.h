@@ -1,6 +1,6 @@
 #pragma once
-// Moving a party to another table (or swapping two parties) with its refusals, question and undo, and
-// the one table picker: the floor plan section by section, returning the table tapped.
+// The one table picker: the floor plan section by section, returning the table tapped; and a party's
+// move (party_move_controller.h) asked over a widget.
 
 #include <QCoro/QCoroTask>
 
@@ -12,6 +12,7 @@
 
 #include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/api/tickets.h"
+#include "feature_floor/party_move_controller.h"
 #include "feature_order/order_seams.h"
 #include "toolkit/clock.h"
 
@@ -19,8 +20,6 @@ class QWidget;
 
 namespace kavro {
 
-class FloorNotifier;
-class OrderNotifier;
 class WidgetRef;
 
 // Nothing when no floor plan is loaded or the sheet is dismissed; the empty pick for "no table".
@@ -29,23 +28,6 @@ QCoro::Task<std::optional<TablePick>> showTablePickerSheet(QWidget* context, Wid
 
 namespace floor {
 
-// Free, seated and food-ready tables other than the source take a party.
-bool tableIsMoveTarget(const FloorTableStateView& table, const TableId& fromId,
-                       const QList<TicketView>& tickets, WallTime now);
-bool tableIsMoveTarget(const FloorTableStateView& table, const TableId& fromId,
-                       const QList<TicketView>& tickets);
-// Why a table cannot take the party ("err.move_same", "err.move_dirty", "err.move_booked"), or none.
-std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const TableId& fromId,
-                                      const QList<TicketView>& tickets, WallTime now);
-
-// Asks a yes-or-no question (cancel label, confirm label, title, body): true when confirmed.
-using FloorAsk = std::function<QCoro::Task<bool>(QString cancelLabel, QString confirmLabel, QString title,
-                                                 std::optional<QString> body)>;
-
-// Moves the party at `fromId` to `toId`, asking first when that table is taken (a swap); a move that
-// went through offers an undo for 5 s. The hub's state is read once, at the start.
-QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, QList<TicketView> tickets, FloorAsk ask,
-                            TableId fromId, TableId toId);
 // The same, asking in a confirmation over `context`.
 QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, TableId fromId, TableId toId);
 

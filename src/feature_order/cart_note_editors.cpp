@@ -15,6 +15,7 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_order/cart_note_controller.h"
 #include "order_hub/cart_notes.h"
 #include "order_hub/order_providers.h"
 #include "state/wiring.h"
@@ -29,12 +30,6 @@ namespace {
 QString trimmedOrEmpty(const AsyncValue<std::optional<QString>>& value) {
   if (!value.hasValue() || !value.value()) return QString();
   return value.value()->trimmed();
-}
-
-std::optional<QString> noneWhenBlank(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return std::nullopt;
-  return trimmed;
 }
 
 struct EditorTexts {
@@ -55,52 +50,15 @@ QCoro::Task<std::optional<QString>> showNoteEditor(QWidget* context, EditorTexts
   co_return co_await std::move(sheet);
 }
 
-// What one editor reads and writes.
-struct NoteTarget {
-  const char* title;
-  const char* hint;
-  std::function<QCoro::Task<std::optional<QString>>()> read;  // none: the prefill is given
-  std::function<QCoro::Task<>(std::optional<QString>)> write;
-  std::function<QCoro::Task<>()> after;
-};
-
-// Opens the editor until the note is stored or the editor is closed without saving; a refusal of the
-// core is said and the typed text offered again, so a note is never lost without a word.
-QCoro::Task<> editNote(QWidget* context, WidgetRef& ref, NoteTarget target, QString prefill) {
-  QPointer<QWidget> where(context);
-  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
-  OrderNotifier& hub = ref.notifier(orderProvider);
-  const AliveToken hubAlive = hub.alive();
-  const EditorTexts texts = editorTexts(*core, target.title, target.hint);
-  QString text = std::move(prefill);
-  if (target.read) {
-    try {
-      QCoro::Task<std::optional<QString>> read = target.read();
-      text = (co_await std::move(read)).value_or(QString());
-    } catch (const KavroError& error) {
-      if (hubAlive) hub.fail(error);
-      co_return;
-    }
-  }
-  for (;;) {
-    if (!where || !hubAlive) co_return;
-    QCoro::Task<std::optional<QString>> editor = showNoteEditor(where, texts, text);
-    const std::optional<QString> saved = co_await std::move(editor);
-    if (!saved || !hubAlive) co_return;
-    try {
-      QCoro::Task<> write = target.write(noneWhenBlank(*saved));
-      co_await std::move(write);
-    } catch (const KavroError& error) {
-      if (!hubAlive) co_return;
-      hub.fail(error);
-      text = *saved;
-      continue;
-    }
-    if (!hubAlive) co_return;
-    QCoro::Task<> after = target.after();
-    co_await std::move(after);
-    co_return;
-  }
+// One note's editor over `context`, with its title and hint, and what it reads and writes.
+QCoro::Task<> editNoteOver(QWidget* context, WidgetRef& ref, const char* title, const char* hint, NoteEdit edit,
+                           QString prefill) {
+  const EditorTexts texts = editorTexts(*ref.read(bridgeProvider), title, hint);
+  NoteEditorView editor = [where = QPointer<QWidget>(context), texts](QString text) -> QCoro::Task<std::optional<QString>> {
+    if (!where) co_return std::nullopt;
+    co_return co_await showNoteEditor(where, texts, std::move(text));
+  };
+  return editNote(ref.notifier(orderProvider), std::move(edit), std::move(prefill), std::move(editor));
 }
 
 std::function<QCoro::Task<>()> bumpAfter(WidgetRef& ref, NotifierProvider<CounterNotifier>& tick) {
@@ -120,16 +78,8 @@ struct CachedNote {
 };
 
 QCoro::Task<> editCachedNote(QWidget* context, WidgetRef& ref, CartPlace place, CachedNote note) {
-  CartNoteIo io = note.io(ref.read(bridgeProvider), place);
-  NoteTarget target{
-      .title = note.title,
-      .hint = note.hint,
-      .read = std::move(io.read),
-      .write = std::move(io.write),
-      .after = bumpAfter(ref, *note.tick),
-  };
-  QCoro::Task<> edit = editNote(context, ref, std::move(target), QString());
-  co_await std::move(edit);
+  return editNoteOver(context, ref, note.title, note.hint,
+                  {.io = note.io(ref.read(bridgeProvider), place), .after = bumpAfter(ref, *note.tick)}, QString());
 }
 
 }  // namespace
@@ -149,18 +99,12 @@ QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, CartPlace pl
 
 QCoro::Task<> editLineKitchenNote(QWidget* context, WidgetRef& ref, CartLineView line, CartPlace place) {
   CartNotifier& cart = ref.notifier(cartProvider(place));
-  CartNoteIo io = lineKitchenNoteIo(ref.read(bridgeProvider), place, line.lineKey());
-  NoteTarget target{
-      .title = "sell.kitchen_note_title",
-      .hint = "sell.kitchen_note_hint",
-      .read = std::move(io.read),
-      .write = std::move(io.write),
-      .after = [&cart, alive = cart.alive()]() -> QCoro::Task<> {
-        if (alive) co_await cart.load();
-      },
-  };
-  QCoro::Task<> edit = editNote(context, ref, std::move(target), line.kitchenNote().value_or(QString()));
-  co_await std::move(edit);
+  NoteEdit edit{.io = lineKitchenNoteIo(ref.read(bridgeProvider), place, line.lineKey()),
+                .after = [&cart, alive = cart.alive()]() -> QCoro::Task<> {
+                  if (alive) co_await cart.load();
+                }};
+  return editNoteOver(context, ref, "sell.kitchen_note_title", "sell.kitchen_note_hint", std::move(edit),
+                  line.kitchenNote().value_or(QString()));
 }
 
 // ---- the editor ------------------------------------------------------------------------------------

@@ -56,30 +56,35 @@ QCoro::Task<> HeldStripController::discard(DraftView draft) {
   co_await std::move(discarding);
 }
 
-QCoro::Task<> nameLiveOrder(WidgetRef& ref, CartPlace place, QString name) {
-  QCoro::Task<> naming = ref.notifier(cartProvider(place)).setName(name);
+QCoro::Task<> nameLiveOrder(WidgetRef& ref, CartPlace place, QCoro::Task<std::optional<QString>> asking) {
+  const std::optional<QString> typed = co_await std::move(asking);
+  if (!typed) co_return;
+  QCoro::Task<> naming = ref.notifier(cartProvider(place)).setName(*typed);
   co_await std::move(naming);
 }
 
-QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, CartPlace place, QString typed, TablePick pick,
-                              std::function<void()> leave) {
-  if (pick.tableId == place.table()) co_return;  // the same table: nothing, the sheet stays
+QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, CartPlace place, QString typed,
+                              QCoro::Task<std::optional<TablePick>> picking, std::function<void()> leave) {
+  const std::optional<TablePick> pick = co_await std::move(picking);
+  if (!pick || pick->tableId == place.table()) co_return;  // the same table: nothing, the sheet stays
   CartNotifier& notifier = ref.notifier(cartProvider(place));
   // The typed name goes with the order before it moves.
   QCoro::Task<> naming = notifier.setName(typed);
   co_await std::move(naming);
   if (leave) leave();
-  QCoro::Task<bool> parking = notifier.holdOn(pick.tableId, pick.label);
+  QCoro::Task<bool> parking = notifier.holdOn(pick->tableId, pick->label);
   co_await std::move(parking);
 }
 
-QCoro::Task<> moveParkedOrder(WidgetRef& ref, DraftView draft, TablePick pick, std::function<void()> leave) {
-  if (pick.tableId == draft.tableId()) co_return;
+QCoro::Task<> moveParkedOrder(WidgetRef& ref, DraftView draft, QCoro::Task<std::optional<TablePick>> picking,
+                              std::function<void()> leave) {
+  const std::optional<TablePick> pick = co_await std::move(picking);
+  if (!pick || pick->tableId == draft.tableId()) co_return;
   DraftsNotifier& parked = ref.notifier(draftsProvider);
   // Closed without a text: a name typed there is not saved by a move.
   if (leave) leave();
-  const std::optional<QString> label = pick.tableId ? pick.label : std::nullopt;
-  QCoro::Task<bool> moving = parked.assignDraftTable(draft.id(), pick.tableId, label);
+  const std::optional<QString> label = pick->tableId ? pick->label : std::nullopt;
+  QCoro::Task<bool> moving = parked.assignDraftTable(draft.id(), pick->tableId, label);
   co_await std::move(moving);
 }
 

@@ -54,14 +54,15 @@ class HeldStripController {
   AliveGuard alive_;
 };
 
-// The live order's name, as typed.
-QCoro::Task<> nameLiveOrder(WidgetRef& ref, CartPlace place, QString name);
-// The live order goes onto the picked table: named as typed, then parked there; `leave` closes its
-// sheet in between. Nothing for its own table.
-QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, CartPlace place, QString typed, TablePick pick,
+// The live order's name as typed on its sheet (`asking`, none when it closed without one).
+QCoro::Task<> nameLiveOrder(WidgetRef& ref, CartPlace place, QCoro::Task<std::optional<QString>> asking);
+// The live order goes onto the table picked (`picking`, none when the picker closed): named as typed,
+// then parked there; `leave` closes its sheet in between. Nothing for its own table.
+QCoro::Task<> parkLiveOrderOn(WidgetRef& ref, CartPlace place, QString typed,
+                              QCoro::Task<std::optional<TablePick>> picking, std::function<void()> leave);
+// A parked order moves onto the table picked (off any table for the empty pick; nothing when the
+// picker closed); `leave` closes its sheet first. Nothing for its own table.
+QCoro::Task<> moveParkedOrder(WidgetRef& ref, DraftView draft, QCoro::Task<std::optional<TablePick>> picking,
                               std::function<void()> leave);
-// A parked order moves onto the picked table (off any table for none); `leave` closes its sheet first.
-// Nothing for its own table.
-QCoro::Task<> moveParkedOrder(WidgetRef& ref, DraftView draft, TablePick pick, std::function<void()> leave);
 
 }  // namespace kavro

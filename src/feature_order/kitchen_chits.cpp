@@ -17,6 +17,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/chit_preview.h"
 #include "feature_order/cart_note_editors.h"
+#include "feature_order/kitchen_chit_controller.h"
 #include "order_hub/cart_notes.h"
 #include "order_hub/catalog_state.h"
 #include "order_hub/kitchen_printing.h"
@@ -25,42 +26,6 @@
 #include "toolkit/async.h"
 
 namespace kavro {
-
-namespace {
-
-// What every kitchen print from the screen needs, taken before the first wait.
-struct KitchenScope {
-  std::shared_ptr<KavroBridge> core;
-  std::shared_ptr<PrinterService> printer;
-  AppToastNotifier* toasts;
-  CounterNotifier* notesTick;
-  CartNotifier* cart;
-  AliveToken cartAlive;
-  AliveToken tickAlive;
-  ClearingReport report;
-  QList<CartLineView> lines;  // the cart's lines as its chit is asked for
-
-  KitchenScope(WidgetRef& ref, const CartPlace& place)
-      : core(ref.read(bridgeProvider)),
-        printer(ref.read(printerServiceProvider)),
-        toasts(&ref.notifier(appToastProvider)),
-        notesTick(&ref.notifier(cartKitchenNotesReadTickProvider)),
-        cart(&ref.notifier(cartProvider(place))),
-        cartAlive(cart->alive()),
-        tickAlive(notesTick->alive()),
-        report(reportTo(ref.notifier(connectivityRefreshProvider))),
-        lines(cart->state().lines) {}
-
-  // The cached kitchen notes are read again and the cart too.
-  QCoro::Task<> notesMayHaveGone() {
-    if (tickAlive) notesTick->bump();
-    if (!cartAlive) co_return;
-    QCoro::Task<> loading = cart->load();
-    co_await std::move(loading);
-  }
-};
-
-}  // namespace
 
 QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, CartPlace place,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
@@ -78,22 +43,12 @@ QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, CartPlac
 
 QCoro::Task<> previewWholeCartKitchenChit(QWidget* context, WidgetRef& ref, CartPlace place,
                                           std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
-  const QPointer<QWidget> where(context);
-  KitchenScope scope(ref, place);
-  std::optional<CartKitchenChit> chit;
-  try {
-    QCoro::Task<CartKitchenChit> building =
-        buildCartKitchenChit(scope.core, place.cart(), std::move(tableLabel), std::move(ticketRef));
-    chit = co_await std::move(building);
-  } catch (const std::exception&) {
-    sayChitPrint(*scope.toasts, *scope.core, PrintState::failed);
-    co_return;
-  }
-  if (!where) co_return;
-  QCoro::Task<> sheet = showCartKitchenChitSheet(where, *chit, place.cart(), scope.lines);
-  co_await std::move(sheet);
-  QCoro::Task<> after = scope.notesMayHaveGone();
-  co_await std::move(after);
+  ChitSheetView show = [where = QPointer<QWidget>(context)](CartKitchenChit chit, std::optional<CartId> cartId,
+                                                           QList<CartLineView> lines) -> QCoro::Task<> {
+    if (!where) co_return;
+    co_await showCartKitchenChitSheet(where, chit, cartId, lines);
+  };
+  return previewCartKitchenChit(ref, std::move(place), std::move(tableLabel), std::move(ticketRef), std::move(show));
 }
 
 QCoro::Task<> previewRowChit(QWidget* context, WidgetRef& ref, CartLineView line, CartPlace place,

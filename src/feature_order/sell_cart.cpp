@@ -30,6 +30,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
+#include "feature_order/cart_controller.h"
 #include "feature_order/cart_deals.h"
 #include "feature_order/kitchen_chits.h"
 #include "feature_order/sell_cart_lines.h"
@@ -926,18 +927,10 @@ void SellCart::openMore() {
 }
 
 QCoro::Task<> SellCart::confirmClearCart(QWidget* context, WidgetRef& ref, CartPlace place) {
-  const std::shared_ptr<KavroBridge> core = bridge(ref);
-  const QPointer<CartNotifier> cart = &ref.notifier(cartProvider(place));
-  const qint64 count = cart->state().totals.itemCount();
-  const auto tr = [&core](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-  QCoro::Task<bool> asking = showKavroConfirm(context, tr("common.cancel"), tr("order.clear_cart"),
-                                              trCount(*core, QStringLiteral("order.clear_cart_title"), count),
-                                              tr("order.clear_cart_body"));
-  const bool confirmed = co_await std::move(asking);
-  if (!confirmed || !cart) co_return;
-  KavroHaptics::impact();
-  QCoro::Task<> clearing = cart->clear();
-  co_await std::move(clearing);
+  CartConfirm confirm = [where = QPointer<QWidget>(context)](QString cancel, QString yes, QString title, QString body) {
+    return showKavroConfirm(where, std::move(cancel), std::move(yes), std::move(title), std::move(body));
+  };
+  return clearCartAsked(ref, std::move(place), std::move(confirm), [] { KavroHaptics::impact(); });
 }
 
 }  // namespace kavro

@@ -13,6 +13,7 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
+#include "feature_order/cart_controller.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
@@ -81,30 +82,6 @@ QCoro::Task<bool> askToClearNow(QWidget* context, OrderNotifier& hub, const Pend
   co_return answer.value_or(false);
 }
 
-// Asks until no request is left; a request replaced while its prompt was open is not answered by it.
-QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub, FloorNotifier& tables,
-                               SettableNotifier<std::optional<PendingTableClear>>& asking) {
-  const AliveToken hubAlive = hub.alive();
-  const AliveToken tablesAlive = tables.alive();
-  const AliveToken askingAlive = asking.alive();
-  for (;;) {
-    const std::optional<PendingTableClear> request = tables.state().pendingTableClear;
-    if (!request || !context) break;
-    asking.set(request);
-    QCoro::Task<bool> prompt = askToClearNow(context, hub, *request);
-    const bool clear = co_await std::move(prompt);
-    if (!hubAlive || !tablesAlive || !askingAlive) co_return;
-    if (tables.state().pendingTableClear != request) continue;
-    if (clear) {
-      co_await tables.clearPendingTable();
-      if (!tablesAlive || !askingAlive) co_return;
-    } else {
-      tables.dismissPendingTableClear();
-    }
-  }
-  asking.set(std::nullopt);
-}
-
 }  // namespace
 
 void listenForTableClear(QWidget* context, WidgetRef& ref) {
@@ -115,8 +92,12 @@ void listenForTableClear(QWidget* context, WidgetRef& ref) {
     auto& asking = ref.notifier(askingProvider);
     if (asking.state()) return;  // the open prompt asks this one when it is answered
     asking.set(next.pendingTableClear);
-    launch(askUntilAnswered(where, ref.notifier(orderProvider), ref.notifier(floorProvider), asking),
-           "table clear prompt");
+    OrderNotifier& hub = ref.notifier(orderProvider);
+    TableClearAsk ask = [where, &hub](PendingTableClear request) -> QCoro::Task<std::optional<bool>> {
+      if (!where) co_return std::nullopt;
+      co_return co_await askToClearNow(where, hub, request);
+    };
+    launch(askTableClears(hub, ref.notifier(floorProvider), asking, std::move(ask)), "table clear prompt");
   });
 }
 

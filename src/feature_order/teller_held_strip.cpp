@@ -169,9 +169,7 @@ class LiveOrderSheet : public QWidget {
     // Calls are made before their co_await: GCC 12 destroys some temporaries of a co_await twice.
     QCoro::Task<std::optional<TablePick>> picking =
         ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = place.table()});
-    const std::optional<TablePick> pick = co_await std::move(picking);
-    if (!pick) co_return;
-    QCoro::Task<> parking = parkLiveOrderOn(ref, place, typed, *pick, [self] {
+    QCoro::Task<> parking = parkLiveOrderOn(ref, place, typed, std::move(picking), [self] {
       if (self) KavroSheet::close(self);
     });
     co_await std::move(parking);
@@ -223,9 +221,7 @@ class DraftRenameSheet : public QWidget {
     WidgetRef& ref = ref_;
     QCoro::Task<std::optional<TablePick>> picking =
         ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
-    const std::optional<TablePick> pick = co_await std::move(picking);
-    if (!pick) co_return;
-    QCoro::Task<> moving = moveParkedOrder(ref, draft, *pick, [self] {
+    QCoro::Task<> moving = moveParkedOrder(ref, draft, std::move(picking), [self] {
       if (self) KavroSheet::close(self);
     });
     co_await std::move(moving);
@@ -250,11 +246,8 @@ QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, CartPlace plac
     return new LiveOrderSheet(*core, ref, place, buffer, hasFloor);
   };
   QCoro::Task<std::optional<QString>> sheet = showKavroSheet<QString>(context, std::move(build), kHugSheet);
-  const std::optional<QString> typed = co_await std::move(sheet);
-  if (typed) {
-    QCoro::Task<> naming = nameLiveOrder(ref, place, *typed);
-    co_await std::move(naming);
-  }
+  QCoro::Task<> naming = nameLiveOrder(ref, place, std::move(sheet));
+  co_await std::move(naming);
   delete buffer;
 }
 

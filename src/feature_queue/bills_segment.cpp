@@ -74,7 +74,10 @@ bool billsSplit(bool phone, qreal windowWidth) {
 }
 
 BillsSegment::BillsSegment(OpenBill onOpenBill, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), onOpenBill_(std::move(onOpenBill)) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      acts_(ref_, queueViewsOver(this)),
+      onOpenBill_(std::move(onOpenBill)) {
   setObjectName(QStringLiteral("bills-segment"));
   QHBoxLayout* row = rowOf(this, 16);
   auto* column = new QWidget(this);
@@ -293,22 +296,8 @@ void BillsSegment::guarded(std::function<QCoro::Task<>()> action) {
 }
 
 QCoro::Task<> BillsSegment::charge(TicketView ticket) {
-  if (ticket.queued()) co_return;
-  IncomingNotifier& queue = ref_.notifier(incomingProvider);
-  const AliveToken queueAlive = queue.alive();
-  ShellNotifier& shell = ref_.notifier(shellProvider);
-  const AliveToken shellAlive = shell.alive();
-  queue.clearError();
-  const std::optional<QString> label = labelOf(ticket, queue.state().tableLabels);
-  QCoro::Task<std::optional<ChargeOutcome>> sheet = showCharge(this, BillChargeTarget{ticket, label});
-  const std::optional<ChargeOutcome> outcome = co_await std::move(sheet);
-  if (!outcome) co_return;
-  // Money came in: the tickets and the shell learn of it even when the segment went meanwhile.
-  if (queueAlive) {
-    QCoro::Task<> reload = queue.loadOpenTickets();
-    co_await std::move(reload);
-  }
-  if (shellAlive) shell.refresh();
+  const std::optional<QString> label = labelOf(ticket, ref_.read(incomingProvider).tableLabels);
+  return acts_.chargeBill(std::move(ticket), label);
 }
 
 QCoro::Task<> BillsSegment::open(TicketView ticket) {

@@ -14,6 +14,7 @@
 
 #include "core_bridge/generated/api/tickets.h"
 #include "design_system/status_value.h"
+#include "feature_queue/queue_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -62,6 +63,7 @@ class BillsSegment : public QWidget {
   QWidget* paneFooter(const TicketView& ticket);
 
   WidgetRef ref_;
+  QueueController acts_;
   OpenBill onOpenBill_;
   bool busy_ = false;
   bool split_ = false;

@@ -452,7 +452,8 @@ void DiscardPill::paintContent(QPainter& painter) {
   pill_.paint(painter, this, QRectF(QPointF(0, 0), pill_.size()));
 }
 
-KdsBoardBody::KdsBoardBody(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+KdsBoardBody::KdsBoardBody(QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), acts_(ref_, queueViewsOver(this)) {
   setObjectName(QStringLiteral("kds-board"));
   QVBoxLayout* column = columnOf(this, 0);
   banners_ = new QWidget(this);
@@ -522,18 +523,7 @@ void KdsBoardBody::resizeEvent(QResizeEvent* event) {
 }
 
 void KdsBoardBody::confirmDiscard() {
-  QPointer<KdsBoardBody> self(this);
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  launch(
-      [](QPointer<KdsBoardBody> self, QCoro::Task<bool> asking) -> QCoro::Task<> {
-        const bool yes = co_await std::move(asking);
-        if (!yes || !self) co_return;
-        QCoro::Task<> discarding = self->ref_.notifier(board()).discardRefused();
-        co_await std::move(discarding);
-      }(self, showKavroConfirm(this, trKey(*core, QStringLiteral("common.cancel")), trKey(*core, QStringLiteral("kds.discard")),
-                               trKey(*core, QStringLiteral("kds.discard_refused_title")),
-                               trKey(*core, QStringLiteral("kds.discard_refused_body")))),
-      "discard refused bumps");
+  launch(acts_.discardRefused(), "discard refused bumps");
 }
 
 void KdsBoardBody::rebuild() {

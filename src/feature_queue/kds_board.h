@@ -18,6 +18,7 @@
 #include "core_bridge/generated/api/kds.h"
 #include "design_system/banners.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "feature_queue/queue_controller.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
 #include "toolkit/painted_control.h"
@@ -191,6 +192,7 @@ class KdsBoardBody : public QWidget {
   };
 
   WidgetRef ref_;
+  QueueController acts_;
   Timer firstFrame_;
   Timer repaint_;
   Timer measuring_;

@@ -253,7 +253,7 @@ void OnlinePaneFooter::rebuild() {
 
 // ---- the segment -----------------------------------------------------------------------------------
 
-OnlineSegment::OnlineSegment(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+OnlineSegment::OnlineSegment(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }), acts_(ref_, views()) {
   setObjectName(QStringLiteral("online-segment"));
   QHBoxLayout* row = rowOf(this, 16);
   column_ = new QWidget(this);
@@ -491,56 +491,34 @@ void OnlineSegment::tapRow(const DeliveryOrderView& order) {
 }
 
 QCoro::Task<> OnlineSegment::view(DeliveryOrderView order) {
-  QPointer<OnlineSegment> self(this);
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const std::optional<SessionSnapshot> session =
-      readOr(std::optional<SessionSnapshot>(), [&] { return core->currentSession(); }, "online order session");
-  const QString currency = session ? session->currency() : QString();
-  const SheetBuilder builder = [order, core, currency] {
-        KavroMoneyBar* bar = nullptr;
-        if (onlineChargesNext(order)) {
-          bar = new KavroMoneyBar(trKey(*core, QStringLiteral("queue.charge")), order.totalMinor(), currency, {});
-          bar->setObjectName(QStringLiteral("sheet.charge"));
-          bar->setAction([bar] { KavroSheet::close(bar, true); });
-        }
-        return new DeliveryDetailsSheet(order, bar);
-      };
-  const std::optional<bool> charge = co_await showKavroSheet<bool>(this, builder, {.size = SheetSize::large, .maxWidth = 560});
-  if (!charge.value_or(false) || !self) co_return;
-  QCoro::Task<> charging = self->charge(order);
-  co_await std::move(charging);
+  return acts_.viewOnline(std::move(order));
 }
 
 QCoro::Task<> OnlineSegment::charge(DeliveryOrderView order) {
-  if (charging_) co_return;
-  charging_ = true;
-  QPointer<OnlineSegment> self(this);
-  IncomingNotifier& queue = ref_.notifier(incomingProvider);
-  const AliveToken queueAlive = queue.alive();
-  ShellNotifier& shell = ref_.notifier(shellProvider);
-  const AliveToken shellAlive = shell.alive();
-  queue.clearError();
-  std::optional<ChargeOutcome> outcome;
-  try {
-    QCoro::Task<std::optional<ChargeOutcome>> sheet = showCharge(this, OnlineChargeTarget{order});
-    outcome = co_await std::move(sheet);
-  } catch (...) {
-    if (self) self->charging_ = false;
-    throw;
-  }
-  if (!outcome) {
-    if (self) self->charging_ = false;
-    co_return;
-  }
-  // Money came in: the queue and the shell learn of it even when this segment went meanwhile.
-  try {
-    if (queueAlive) co_await queue.loadDeliveryOrders();
-    if (shellAlive) shell.refresh();
-  } catch (...) {
-    if (self) self->charging_ = false;
-    throw;
-  }
-  if (self) self->charging_ = false;
+  return acts_.chargeOnline(std::move(order));
+}
+
+QueueViews OnlineSegment::views() {
+  QueueViews views = queueViewsOver(this);
+  views.details = [this](DeliveryOrderView order) -> QCoro::Task<bool> {
+    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+    const std::optional<SessionSnapshot> session =
+        readOr(std::optional<SessionSnapshot>(), [&] { return core->currentSession(); }, "online order session");
+    const QString currency = session ? session->currency() : QString();
+    const SheetBuilder builder = [order, core, currency] {
+      KavroMoneyBar* bar = nullptr;
+      if (onlineChargesNext(order)) {
+        bar = new KavroMoneyBar(trKey(*core, QStringLiteral("queue.charge")), order.totalMinor(), currency, {});
+        bar->setObjectName(QStringLiteral("sheet.charge"));
+        bar->setAction([bar] { KavroSheet::close(bar, true); });
+      }
+      return new DeliveryDetailsSheet(order, bar);
+    };
+    const std::optional<bool> charge =
+        co_await showKavroSheet<bool>(this, builder, {.size = SheetSize::large, .maxWidth = 560});
+    co_return charge.value_or(false);
+  };
+  return views;
 }
 
 }  // namespace kavro

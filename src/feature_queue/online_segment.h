@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/delivery.h"
+#include "feature_queue/queue_controller.h"
 #include "state/widget_ref.h"
 #include "toolkit/painted_control.h"
 
@@ -118,9 +119,10 @@ class OnlineSegment : public QWidget {
   QWidget* primaryFor(QWidget* parent, const DeliveryOrderView& order);
   QCoro::Task<> charge(DeliveryOrderView order);
   QCoro::Task<> view(DeliveryOrderView order);
+  QueueViews views();
 
   WidgetRef ref_;
-  bool charging_ = false;
+  QueueController acts_;
   std::optional<QString> selectedId_;
   std::optional<QString> shownId_;  // the order in the pane
   std::optional<QString> bringing_;  // the order an alert asked for, while it is brought

@@ -2,8 +2,12 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include "design_system/icons.h"
+#include "design_system/modal.h"
+#include "feature_checkout/charge_sheet.h"
+#include "feature_queue/queue_controller.h"
 
 namespace kavro {
 
@@ -52,6 +56,15 @@ QVBoxLayout* columnOf(QWidget* host, qreal spacing, QMargins margins) {
   column->setContentsMargins(margins);
   column->setSpacing(qRound(spacing));
   return column;
+}
+
+QueueViews queueViewsOver(QWidget* owner) {
+  const QPointer<QWidget> over(owner);
+  return {.charge = [over](ChargeTarget target) { return showCharge(over, std::move(target)); },
+          .details = nullptr,
+          .confirm = [over](QString cancel, QString confirm, QString title, QString body) {
+            return showKavroConfirm(over, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
+          }};
 }
 
 }  // namespace kavro

@@ -1,7 +1,7 @@
 #pragma once
 // Small views the queue's sheets and panes share: an icon by name and a filled box whose colours are
-// roles of the theme in force (read when painted, so a theme switch needs no rebuild), and a row and a
-// column with the spacing and margins given.
+// roles of the theme in force (read when painted, so a theme switch needs no rebuild), a row and a
+// column with the spacing and margins given, and the queue controller's sheets over a widget.
 
 #include <QBoxLayout>
 #include <QString>
@@ -10,6 +10,8 @@
 #include "design_system/tokens/kavro_colors.h"
 
 namespace kavro {
+
+struct QueueViews;
 
 class RoleIcon : public QWidget {
  public:
@@ -45,5 +47,8 @@ class RoleBox : public QWidget {
 
 QHBoxLayout* rowOf(QWidget* host, qreal spacing, QMargins margins = {});
 QVBoxLayout* columnOf(QWidget* host, qreal spacing, QMargins margins = {});
+
+// The charge sheet and the question over `owner`; no details sheet.
+QueueViews queueViewsOver(QWidget* owner);
 
 }  // namespace kavro

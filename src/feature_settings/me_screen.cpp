@@ -34,6 +34,7 @@
 #include "feature_settings/sell_layout_section.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
+#include "feature_settings/person_pieces.h"
 #include "feature_settings/sync_section.h"
 #include "feature_settings/sync_state.h"
 #include "records/stamp.h"
@@ -89,7 +90,7 @@ std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& tic
 }
 
 MeScreen::MeScreen(QWidget* parent)
-    : DeviceRowsPage(QStringLiteral("me.row."), parent), ref_(this, [this] { rebuild(); }) {
+    : DeviceRowsPage(QStringLiteral("me.row."), parent), ref_(this, [this] { rebuild(); }), acts_(ref_, settingsViewsOver(this)) {
   setObjectName(QStringLiteral("screen.me"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
@@ -256,7 +257,7 @@ void MeScreen::rebuild() {
 
 QCoro::Task<> MeScreen::signOut() {
   QPointer<MeScreen> self(this);
-  const bool out = co_await confirmedSignOut(this, ref_);
+  const bool out = co_await acts_.signOut();
   if (out && self) ref_.notifier(shellProvider).refresh();
 }
 

@@ -18,6 +18,7 @@
 #include "toolkit/clock.h"
 #include "feature_settings/page_pieces.h"
 #include "state/provider.h"
+#include "feature_settings/settings_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -62,6 +63,7 @@ class MeScreen : public DeviceRowsPage {
   QCoro::Task<> signOut();
   void openSync();
   WidgetRef ref_;
+  SettingsController acts_;
   KavroPageScaffold* scaffold_ = nullptr;
   QList<KavroSectionHeader*> headers_;
   SyncFigure* count_ = nullptr;

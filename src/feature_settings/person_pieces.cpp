@@ -1,10 +1,13 @@
 #include "feature_settings/person_pieces.h"
 
+#include <QPointer>
+
 #include "app_core/core_access.h"
 #include "app_core/locale_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/modal.h"
+#include "feature_settings/settings_controller.h"
 
 namespace kavro {
 
@@ -27,6 +30,12 @@ QCoro::Task<bool> confirmSignOut(QWidget* context) {
     body = trKey(*core, QStringLiteral("settings.sign_out_body"));
   }
   co_return co_await showKavroConfirm(context, cancel, confirm, title, body);
+}
+
+SettingsViews settingsViewsOver(QWidget* owner) {
+  const QPointer<QWidget> over(owner);
+  return {.confirmSignOut = [over] { return confirmSignOut(over); },
+          .confirm = [over](SettingsQuestion q) { return showKavroConfirm(over, q.cancel, q.confirm, q.title, q.body); }};
 }
 
 }  // namespace kavro

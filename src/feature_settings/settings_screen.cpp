@@ -68,16 +68,6 @@ QString diagnosticsLine(KavroBridge& core) {
   return KavroFormat::ltr(QStringLiteral("v") + version + QStringLiteral(" · ") + host);
 }
 
-QCoro::Task<bool> confirmedSignOut(QWidget* context, WidgetRef& ref) {
-  QPointer<QWidget> self(context);
-  const bool yes = co_await confirmSignOut(context);
-  if (!yes || !self) co_return false;
-  SettingsNotifier& settings = ref.notifier(settingsProvider);
-  const AliveToken alive = settings.alive();
-  const bool out = co_await settings.signOut();
-  co_return out && alive;
-}
-
 int diagnosticsCount(int entries, bool hasFloorTables) {
   return entries + (hasFloorTables ? 0 : 1);
 }
@@ -255,7 +245,9 @@ void AppearanceCard::rebuild() {
 // ---- the screen ----------------------------------------------------------------------------------------
 
 SettingsScreen::SettingsScreen(QWidget* parent)
-    : DeviceRowsPage(QStringLiteral("settings.row."), parent), ref_(this, [this] { rebuild(); }) {
+    : DeviceRowsPage(QStringLiteral("settings.row."), parent),
+      ref_(this, [this] { rebuild(); }),
+      acts_(ref_, settingsViewsOver(this)) {
   setObjectName(QStringLiteral("screen.settings"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
@@ -368,7 +360,7 @@ void SettingsScreen::rebuild() {
 
 QCoro::Task<> SettingsScreen::signOut() {
   QPointer<SettingsScreen> self(this);
-  const bool out = co_await confirmedSignOut(this, ref_);
+  const bool out = co_await acts_.signOut();
   if (!out || !self) co_return;
   Navigator* navigator = KavroPages::navigatorOf(this);
   if (navigator && navigator->canPop()) navigator->pop();

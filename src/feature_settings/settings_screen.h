@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "feature_settings/page_pieces.h"
+#include "feature_settings/settings_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -31,9 +32,6 @@ QString profileInitial(const QString& name);
 // The diagnostics row's subtitle: the version and the server's host (the whole address when it has no
 // host), left to right.
 QString diagnosticsLine(KavroBridge& core);
-// Asks, then signs out through the settings state; true when the person was signed out and the
-// settings state is still alive.
-QCoro::Task<bool> confirmedSignOut(QWidget* context, WidgetRef& ref);
 // The diagnostics row's count: the log entries, and one more when the floor has no table.
 int diagnosticsCount(int entries, bool hasFloorTables);
 
@@ -103,6 +101,7 @@ class SettingsScreen : public DeviceRowsPage {
   QCoro::Task<> signOut();
   void openSync();
   WidgetRef ref_;
+  SettingsController acts_;
   NoticeBanner* error_ = nullptr;
   NoticeBanner* writeError_ = nullptr;
   KavroPageScaffold* scaffold_ = nullptr;

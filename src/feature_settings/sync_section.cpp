@@ -23,6 +23,7 @@
 #include "design_system/page.h"
 #include "design_system/responsive.h"
 #include "feature_settings/page_pieces.h"
+#include "feature_settings/person_pieces.h"
 #include "feature_settings/sync_state.h"
 #include "records/device_rules.h"
 #include "records/sync_rules.h"
@@ -47,40 +48,19 @@ QList<OutboxItemView> ticketsOf(const QList<OutboxItemView>& items) {
 }
 
 // The texts of a question asked under `context`, read before it is shown.
-struct Question {
-  QString cancel, confirm, title, body;
-};
-Question questionOf(QWidget* context, const char* confirm, const char* title, const char* body) {
-  WidgetRef ref(context, [] {});
-  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
-  const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-  return {tr("common.cancel"), tr(confirm), tr(title), tr(body)};
-}
-
-// Asks; on yes runs `act` on the sync state, which outlives the page that asked.
-QCoro::Task<> confirmThen(QWidget* context, Question q, std::function<QCoro::Task<>(SyncNotifier&)> act) {
-  SyncNotifier* sync = nullptr;
-  {
-    WidgetRef ref(context, [] {});
-    sync = &ref.notifier(syncProvider);
-  }
-  const AliveToken alive = sync->alive();
-  const bool yes = co_await showKavroConfirm(context, q.cancel, q.confirm, q.title, q.body);
-  if (!yes || !alive) co_return;
-  co_await act(*sync);
-}
-
 // One outbox item: a hairline above all but the first, the row, and under a refused item its reason.
 class OutboxItemRow : public QWidget {
  public:
-  OutboxItemRow(bool stuck, QWidget* parent = nullptr) : QWidget(parent), stuck_(stuck) {
+  // `onDiscard` asks, then drops the item.
+  OutboxItemRow(bool stuck, std::function<void(QString itemId)> onDiscard, QWidget* parent = nullptr)
+      : QWidget(parent), stuck_(stuck), onDiscard_(std::move(onDiscard)) {
     auto* column = pageColumn(this, 0);
     line_ = new KavroHairline();
     row_ = new KavroListRow({.variant = KavroListRowVariant::bill, .showChevron = false});
     column->addWidget(line_);
     column->addWidget(row_);
     if (stuck_) {
-      discard_ = new KavroButton(QString(), [this] { askDiscard(); }, KavroButtonVariant::danger,
+      discard_ = new KavroButton(QString(), [this] { onDiscard_(itemId_); }, KavroButtonVariant::danger,
                                  KavroButtonSize::compact);
       discard_->setGlyph(KavroGlyph::trash);
       discard_->setObjectName(QStringLiteral("sync.discard"));
@@ -124,13 +104,8 @@ class OutboxItemRow : public QWidget {
   KavroRoleText* reason() const { return reason_; }
 
  private:
-  void askDiscard() {
-    launch(confirmThen(this, questionOf(this, "sync.discard", "sync.discard_title", "sync.discard_body"),
-                       [id = itemId_](SyncNotifier& sync) { return sync.discard(id); }),
-           "discard outbox item");
-  }
-
   bool stuck_;
+  std::function<void(QString)> onDiscard_;
   QString itemId_;
   KavroHairline* line_;
   KavroListRow* row_;
@@ -168,11 +143,6 @@ QString outboxOpLabel(KavroBridge& core, const QString& kind) {
   return label.isKey ? trKey(core, label.text) : label.text;
 }
 
-QCoro::Task<> confirmFullSync(QWidget* context) {
-  return confirmThen(context, questionOf(context, "sync.push", "sync.full_confirm_title", "sync.full_confirm_body"),
-                     [](SyncNotifier& sync) { return sync.syncFull(); });
-}
-
 SyncFigure::SyncFigure(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, QWidget* parent)
     : KavroRoleText(text, style, role, 1, parent) {
   // Counts keep their digits' order in either direction.
@@ -188,7 +158,7 @@ void SyncFigure::setFigure(const QString& text) {
 // ---- the section -------------------------------------------------------------------------------------
 
 SyncSection::SyncSection(SyncSectionOptions options, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), options_(std::move(options)) {
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), acts_(ref_, settingsViewsOver(this)), options_(std::move(options)) {
   setObjectName(QStringLiteral("sync.section"));
   auto* column = pageColumn(this, 16);
   auto* health = new QWidget();
@@ -229,9 +199,8 @@ void SyncSection::buildHealth(QWidget* host) {
   push_ = new KavroButton(QString(), [this] { launch(ref_.notifier(syncProvider).syncNow(), "sync now"); });
   push_->setObjectName(QStringLiteral("sync.push"));
   push_->setGlyph(KavroGlyph::refresh);
-  push_->setLongPressAction([this] { launch(confirmFullSync(this), "full sync"); });
-  rebuild_ = new KavroButton(
-      QString(), [this] { launch(confirmFullSync(this), "full sync"); }, KavroButtonVariant::ghost);
+  push_->setLongPressAction([this] { launch(acts_.syncFull(), "full sync"); });
+  rebuild_ = new KavroButton(QString(), [this] { launch(acts_.syncFull(), "full sync"); }, KavroButtonVariant::ghost);
   rebuild_->setObjectName(QStringLiteral("sync.rebuild"));
   rebuild_->setGlyph(KavroGlyph::undo);
   rebuildHint_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
@@ -454,7 +423,10 @@ void SyncSection::fillBlocked(const SyncState& state, const SyncSectionLists& li
 void SyncSection::fillItems(KeyedChildren* host, const QList<OutboxItemView>& items, bool stuck) {
   QList<KeyedChild> children;
   for (const OutboxItemView& item : items)
-    children << KeyedChild{QStringLiteral("sync.item.") + item.itemId(), [stuck] { return new OutboxItemRow(stuck); }};
+    children << KeyedChild{QStringLiteral("sync.item.") + item.itemId(), [this, stuck] {
+                             return new OutboxItemRow(
+                                 stuck, [this](const QString& id) { launch(acts_.discard(id), "discard outbox item"); });
+                           }};
   host->setChildren(children);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   for (qsizetype i = 0; i < items.size(); ++i) {

@@ -14,6 +14,7 @@
 
 #include "core_bridge/generated/api/sync.h"
 #include "design_system/view_pieces.h"
+#include "feature_settings/settings_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -46,9 +47,6 @@ SyncSectionLists syncSectionLists(const SyncState& state, bool compact, bool tic
 
 // The text shown for an outbox kind: its key's text, or the kind itself with spaces, untranslated.
 QString outboxOpLabel(KavroBridge& core, const QString& kind);
-
-// Asks, then runs the full rebuild.
-QCoro::Task<> confirmFullSync(QWidget* context);
 
 // A count or figure, always laid out left to right; the number style and the muted colour by default.
 class SyncFigure : public KavroRoleText {
@@ -90,6 +88,7 @@ class SyncSection : public QWidget {
   void fillItems(KeyedChildren* host, const QList<OutboxItemView>& items, bool stuck);
 
   WidgetRef ref_;
+  SettingsController acts_;
   SyncSectionOptions options_;
   // the health card
   KavroRow* connection_ = nullptr;

@@ -215,7 +215,10 @@ void AdvanceToPicker::pick() {
 // ---- the panel --------------------------------------------------------------------------------------
 
 CashInOutPanel::CashInOutPanel(QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), note_(new KavroTextController(QString(), this)) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      acts_(ref_, tillViewsOver(this)),
+      note_(new KavroTextController(QString(), this)) {
   setObjectName(QStringLiteral("cash.panel"));
   auto* column = stretchedColumn(this, 24);
   direction_ = new KavroSegmented<bool>({}, false, [this](const bool& isIn) {
@@ -286,23 +289,8 @@ void CashInOutPanel::rebuild() {
 
 void CashInOutPanel::record() {
   auto run = [](CashInOutPanel* self, AliveToken alive) -> QCoro::Task<> {
-    const CashMovementsState state = self->ref_.read(cashMovementsProvider);
-    if (!state.canRecord()) co_return;
-    CashMovementsNotifier& holder = self->ref_.notifier(cashMovementsProvider);
-    if (!state.isIn) {
-      const std::shared_ptr<KavroBridge> core = self->ref_.read(bridgeProvider);
-      const QString currency = shellCurrency(self->ref_.read(shellProvider));
-      const QString title = trKey(*core, QStringLiteral("cash.confirm_pay_out"))
-                                .replace(QStringLiteral("{amount}"), core->formatMoney(state.amountMinor, currency, false));
-      QCoro::Task<bool> asked = showKavroConfirm(self, trKey(*core, QStringLiteral("common.cancel")),
-                                                 trKey(*core, QStringLiteral("cash.record_pay_out")), title,
-                                                 state.note.trimmed());
-      const bool confirmed = co_await std::move(asked);
-      if (!confirmed || !alive) co_return;
-    }
-    QCoro::Task<bool> recording = holder.record();
-    const bool recorded = co_await std::move(recording);
-    if (recorded && alive) self->note_->clear();
+    QCoro::Task<bool> recording = self->acts_.recordCash();
+    if (co_await std::move(recording) && alive) self->note_->clear();
   };
   launch(run(this, ref_.alive()), "cash record");
 }

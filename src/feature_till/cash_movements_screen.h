@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "feature_till/till_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -88,6 +89,7 @@ class CashInOutPanel : public QWidget {
  private:
   void rebuild();
   WidgetRef ref_;
+  TillController acts_;
   KavroTextController* note_;
   QWidget* direction_;
   KeyedChildren* amount_;

@@ -1,11 +1,21 @@
 #include "feature_till/till_pieces.h"
 
+#include <QPointer>
+
 #include "app_core/shell_state.h"
+#include "design_system/modal.h"
+#include "feature_till/till_controller.h"
 
 namespace kavro {
 
 QString shellCurrency(const ShellState& shell) {
   return shell.session ? shell.session->currency() : QString();
+}
+
+TillViews tillViewsOver(QWidget* owner) {
+  return {.confirm = [owner = QPointer<QWidget>(owner)](QString cancel, QString confirm, QString title, QString body) {
+    return showKavroConfirm(owner, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
+  }};
 }
 
 KavroTone toneOf(till::Tone tone) {

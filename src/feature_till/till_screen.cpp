@@ -31,6 +31,7 @@
 #include "feature_till/till_history_screen.h"
 #include "feature_till/till_notices.h"
 #include "feature_till/till_common.h"
+#include "feature_till/till_controller.h"
 #include "feature_till/till_pieces.h"
 #include "feature_till/till_punch.h"
 #include "feature_till/till_report_sheet.h"
@@ -64,13 +65,7 @@ QWidget* statSkeleton() {
 
 // The spot check from the tab, then the tab read again.
 void spotCheckFrom(QWidget* context, WidgetRef& ref) {
-  TillNotifier& till = ref.notifier(tillProvider);
-  auto run = [](QPointer<QWidget> context, TillNotifier* till, AliveToken alive) -> QCoro::Task<> {
-    QCoro::Task<> spot = showCashSpot(context);
-    co_await std::move(spot);
-    if (alive) co_await till->refresh();
-  };
-  launch(run(context, &till, till.alive()), "till spot check");
+  launch(refreshTillAfter(ref.notifier(tillProvider), showCashSpot(context)), "till spot check");
 }
 
 }  // namespace
@@ -78,10 +73,7 @@ void spotCheckFrom(QWidget* context, WidgetRef& ref) {
 QCoro::Task<> pushTillPage(QWidget* context, std::function<QWidget*()> builder) {
   const std::shared_ptr<detail::ContainerImpl> container = containerFor(context);
   TillNotifier& till = detail::readNotifier<TillNotifier>(*container, tillProvider.id);
-  const AliveToken alive = till.alive();
-  QCoro::Task<std::optional<bool>> pushed = KavroPages::push<bool>(context, std::move(builder));
-  co_await std::move(pushed);
-  if (alive) co_await till.refresh();
+  return refreshTillAfter(till, KavroPages::push<bool>(context, std::move(builder)));
 }
 
 void pushPastTills(QWidget* context) {
@@ -248,7 +240,8 @@ void TillLinks::rebuild() {
 
 // ---- branch tills -----------------------------------------------------------------------------------
 
-BranchTills::BranchTills(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+BranchTills::BranchTills(QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), acts_(ref_, tillViewsOver(this)) {
   setObjectName(QStringLiteral("till.branch_tills"));
   auto* column = stretchedColumn(this, 12);
   header_ = new KavroSectionHeader(QString());
@@ -304,17 +297,7 @@ void BranchTills::rebuild() {
       const QString id = t.tillId();
       const QString name = t.tellerName();
       force = new KavroButton(tr("till.force_close_elsewhere"), [this, id, name] {
-        auto run = [](BranchTills* self, AliveToken alive, QString id, QString name) -> QCoro::Task<> {
-          const std::shared_ptr<KavroBridge> core = self->ref_.read(bridgeProvider);
-          const QString title = trKey(*core, QStringLiteral("till.force_close_elsewhere"));
-          QCoro::Task<bool> asked =
-              showKavroConfirm(self, trKey(*core, QStringLiteral("common.cancel")), title, title, name);
-          const bool confirmed = co_await std::move(asked);
-          if (!confirmed || !alive) co_return;
-          QCoro::Task<bool> closing = self->ref_.notifier(tillProvider).forceClose(id, title);
-          co_await std::move(closing);
-        };
-        launch(run(this, ref_.alive(), id, name), "branch force close");
+        launch(acts_.forceClose(id, name), "branch force close");
       }, KavroButtonVariant::ghost);
       force->setButtonSize(KavroButtonSize::compact);
       force->setObjectName(QStringLiteral("till.force_close.") + id);

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "feature_till/till_controller.h"
 #include "state/widget_ref.h"
 
 class QBoxLayout;
@@ -98,6 +99,7 @@ class BranchTills : public QWidget {
  private:
   void rebuild();
   WidgetRef ref_;
+  TillController acts_;
   KavroSectionHeader* header_;
   KavroCard* card_;
   QWidget* rows_;

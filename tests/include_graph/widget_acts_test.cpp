@@ -1,7 +1,9 @@
 // A screen's acts live in its controller and its data in a state holder; a widget renders and
 // forwards. So a file that reaches a widget header (directly or through our headers) calls no core
 // operation but a synchronous read: an asynchronous one runs on the core's worker beside its writes
-// and may write itself, and a synchronous write writes.
+// and may write itself, and a synchronous write writes. Nor does it hold a flow that asks a person
+// (a sheet, a question, a PIN, a page) and then acts: that sequence is the controller's, which
+// reaches the person through the views the widget hands in.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <set>
 
 #include "include_graph/fixture_tree.h"
+#include "include_graph/person_flows.h"
 #include "include_graph/widget_reach.h"
 
 namespace kavro::test {
@@ -87,6 +90,84 @@ TEST(WidgetActs, NoFileReachingAWidgetHeaderCallsACoreWrite) {
   ASSERT_TRUE(operations.at(QStringLiteral("tr")));
   WidgetReach tree(root + QStringLiteral("/src"), qtWidgetHeaders());
   for (const QString& fault : widgetFilesWritingTheCore(tree, operations)) ADD_FAILURE() << fault.toStdString();
+}
+
+// Every flow of a widget file, one line each ("file: function [ask: …, act: …]").
+QStringList widgetFlows(WidgetReach& tree) {
+  QStringList flows;
+  for (const QString& file : tree.files({QStringLiteral("*.cpp"), QStringLiteral("*.h")})) {
+    if (tree.widgetChain(file).isEmpty()) continue;
+    for (const PersonFlow& flow : personFlowsIn(readText(tree.root() + u'/' + file)))
+      flows << file + QStringLiteral(": ") + flow.function + QStringLiteral(" [") + flow.steps.join(QStringLiteral(", ")) + u']';
+  }
+  return flows;
+}
+
+// The flows not yet moved to a controller, by file and function. The list only shrinks: a flow
+// found that it does not name fails, and so does a name it keeps once the flow has moved.
+const QStringList kFlowsStillInWidgets{
+    QStringLiteral("feature_checkout/charge_sheet.cpp: showCharge"),
+    QStringLiteral("feature_checkout/done_view.cpp: DoneSale::askThenReprint"),
+};
+
+TEST(WidgetActs, NoWidgetFileAsksAPersonThenActs) {
+  const QString root = qEnvironmentVariable("KAVRO_SOURCE_DIR");
+  ASSERT_FALSE(root.isEmpty()) << "KAVRO_SOURCE_DIR names the checkout";
+  WidgetReach tree(root + QStringLiteral("/src"), qtWidgetHeaders());
+  QStringList left = kFlowsStillInWidgets;
+  for (const QString& flow : widgetFlows(tree)) {
+    if (left.removeOne(flow.section(QStringLiteral(" ["), 0, 0))) continue;
+    ADD_FAILURE() << "a flow in a widget file; move it to the screen's controller: " << flow.toStdString();
+  }
+  for (const QString& moved : left) ADD_FAILURE() << "no longer a flow; drop it from the list: " << moved.toStdString();
+}
+
+// The reading of flows: an ask awaited directly, through a task held in a variable, through a
+// lambda's argument or a provided picker, then an act, in a function or a lambda of one; an ask
+// alone, an act alone, an act before the ask, control blocks and text in comments and strings are
+// no flow.
+TEST(WidgetActs, FindsFlowsThatAskAPersonThenAct) {
+  const QString text = QStringLiteral(R"cpp(
+QCoro::Task<> Page::confirmThenClear() {
+  if (ready) {
+    const bool yes = co_await showKavroConfirm(this, a, b, c);
+    if (yes) co_await notifier.clear();
+  }
+}
+QCoro::Task<> held(QWidget* w) {
+  QCoro::Task<std::optional<QString>> sheet = showKavroSheet<QString>(w, build, {.size = 1});
+  const std::optional<QString> name = co_await std::move(sheet);
+  QCoro::Task<> naming = ref.notifier(p).rename(*name);
+  co_await std::move(naming);
+}
+void Board::discard() {
+  launch([](QPointer<Board> self, QCoro::Task<bool> asking) -> QCoro::Task<> {
+    if (!co_await std::move(asking)) co_return;
+    co_await self->state().discardRefused();
+  }(self, showKavroConfirm(this, x)), "discard");
+}
+struct Sheet {
+  QCoro::Task<> runPick() {
+    auto picking = ref_.read(tablePickerProvider)(this, ref_, {});
+    const auto pick = co_await std::move(picking);
+    for (int i = 0; i < 2; ++i) { co_await park(*pick); }
+  }
+};
+QCoro::Task<bool> askOnly(QWidget* w) { co_return co_await showKavroConfirm(w, "co_await x(); // {"); }
+QCoro::Task<> actOnly() { co_await core->refresh(); }
+QCoro::Task<> actThenAsk() {
+  co_await core->refresh();
+  // co_await showKavroConfirm(this);
+  co_await showReportSheet(this);
+}
+)cpp");
+  QStringList found;
+  for (const PersonFlow& flow : personFlowsIn(text))
+    found << flow.function + QStringLiteral(" [") + flow.steps.join(QStringLiteral(", ")) + u']';
+  EXPECT_EQ(found, (QStringList{"Page::confirmThenClear [ask: showKavroConfirm, act: clear]",
+                                "held [ask: showKavroSheet, act: rename]",
+                                "Board::discard [ask: showKavroConfirm, act: discardRefused]",
+                                "runPick [ask: tablePickerProvider, act: park]"}));
 }
 
 // The reading itself: every way a file names the bridge, a widget header reached through ours, the

@@ -451,34 +451,50 @@ TEST_F(SessionCoreTest, APasswordOfAnotherCostIsRenewedAtTheNextRightOne) {
   EXPECT_TRUE(passwordNow().startsWith("$argon2id$v=19$m=8,t=1,p=1$"));
 }
 
+// Made when the test runs, not when it is registered: a verifier derived before main sets the tests'
+// cost is derived at the production cost, in every process of the binary.
 struct DamagedCase {
   const char* name;
-  SecretHash stored;
+  SecretHash (*stored)();
 };
 
 class DamagedVerifier : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedVerifier, MatchesNothing) {
-  EXPECT_FALSE(Secrets::matches(GetParam().stored, QStringLiteral("1111")));
-  EXPECT_FALSE(Secrets::matches(GetParam().stored, QString()));
+  const SecretHash stored = GetParam().stored();
+  EXPECT_FALSE(Secrets::matches(stored, QStringLiteral("1111")));
+  EXPECT_FALSE(Secrets::matches(stored, QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Verifiers, DamagedVerifier,
-    testing::Values(DamagedCase{"empty", {}},
-                    DamagedCase{"prefixOnly", {SecretForm::argon2id, {}, "$argon2id$"}},
-                    DamagedCase{"cutShort", {SecretForm::argon2id, {}, "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ"}},
-                    DamagedCase{"tooLong", {SecretForm::argon2id, {}, "$argon2id$" + QByteArray(200, 'a')}},
+    testing::Values(DamagedCase{"empty", [] { return SecretHash{}; }},
+                    DamagedCase{"prefixOnly", [] { return SecretHash{SecretForm::argon2id, {}, "$argon2id$"}; }},
+                    DamagedCase{"cutShort",
+                                [] {
+                                  return SecretHash{SecretForm::argon2id, {},
+                                                    "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ"};
+                                }},
+                    DamagedCase{"tooLong",
+                                [] { return SecretHash{SecretForm::argon2id, {}, "$argon2id$" + QByteArray(200, 'a')}; }},
                     DamagedCase{"upgradedWithoutSalt",
-                                {SecretForm::argon2idPbkdf2, {}, Secrets::derive(QStringLiteral("1111")).hash}},
+                                [] {
+                                  return SecretHash{SecretForm::argon2idPbkdf2, {},
+                                                    Secrets::derive(QStringLiteral("1111")).hash};
+                                }},
                     // The older form is only upgraded, never taken: this is 1111's key.
                     DamagedCase{"olderForm",
-                                {SecretForm::pbkdf2, QByteArray(16, 's'), test::olderKey("1111", QByteArray(16, 's'))}},
+                                [] {
+                                  return SecretHash{SecretForm::pbkdf2, QByteArray(16, 's'),
+                                                    test::olderKey("1111", QByteArray(16, 's'))};
+                                }},
                     // A PIN key is found by lookup in its branch's index, never checked by itself.
                     DamagedCase{"pinKey",
-                                {SecretForm::pinKey, {},
-                                 Secrets::pinKey(QStringLiteral("1111"),
-                                                 {QByteArray(16, 's'), {.passes = 1, .memoryKiB = 8}})}}),
+                                [] {
+                                  return SecretHash{SecretForm::pinKey, {},
+                                                    Secrets::pinKey(QStringLiteral("1111"),
+                                                                    {QByteArray(16, 's'), {.passes = 1, .memoryKiB = 8}})};
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Secrets, EachVerifierHasItsOwnSalt) {

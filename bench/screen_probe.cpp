@@ -13,6 +13,7 @@
 //
 //   screen_probe tap X Y|--key KEYSYM --watch X,Y,W,H [--ignore X,Y,W,H]...
 //                        [--like FILE [--misses N] [--rest X,Y,W,H]] [--still MS] [--timeout MS] [--pid PID]
+//                        [--stamp]
 //     Reads the rectangle's pixels, sends a press and release at X,Y (XTest, as xdotool does; or of the
 //     key) and from then on reads again whatever the server reports drawn inside it, a frame at a time
 //     (damage less than 4 ms apart is one frame). It prints, in microseconds from the press:
@@ -26,7 +27,9 @@
 //     ones after the last change. With --pid PID two more: the CPU time of the process's main thread
 //     (its UI thread) from the press to the first change and to the end of the still time after the
 //     last, in microseconds (the kernel's count in nanoseconds, which load does not inflate). Pixels
-//     inside an ignored rectangle (a loop that runs at rest) are not read. Exits 2 on a timeout
+//     inside an ignored rectangle (a loop that runs at rest) are not read. With --stamp it also writes
+//     "press T first T last T" to stderr, CLOCK_MONOTONIC microseconds, to find the tap in a profile
+//     taken meanwhile (perf record -k CLOCK_MONOTONIC; bench/tap_profile.py). Exits 2 on a timeout
 //     (default 3000 ms) before the first change or the drawn frame.
 //
 //   screen_probe key KEYSYM / click X Y / wait-still MS [--timeout MS] [--ignore X,Y,W,H]...
@@ -361,6 +364,7 @@ int tap(int argc, char** argv) {
   long long timeoutMs = 3000, stillMs = 500;
   int pid = 0;
   int misses = 0;
+  bool stamp = false;
   std::vector<Rect> ignored;
   for (int i = 2; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--watch") == 0) watch = parseRect(argv[++i]), watching = true;
@@ -372,6 +376,7 @@ int tap(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--rest") == 0) rest = parseRect(argv[++i]), resting = true;
     else if (std::strcmp(argv[i], "--pid") == 0) pid = std::atoi(argv[++i]);
   }
+  for (int i = 2; i < argc; ++i) stamp = stamp || std::strcmp(argv[i], "--stamp") == 0;
   if (!watching) fail("tap wants --watch X,Y,W,H");
   if (!resting) rest = watch;
   const std::vector<Point> points = like ? readPoints(like) : std::vector<Point>();
@@ -454,6 +459,7 @@ int tap(int argc, char** argv) {
               emptyAfterLast);
   if (pid) std::printf(" %lld %lld", (cpuAtFirst - cpuAtPress) / 1000, (threadCpuNs(pid) - cpuAtPress) / 1000);
   std::printf("\n");
+  if (stamp) std::fprintf(stderr, "press %lld first %lld last %lld\n", start, first, last);
   return 0;
 }
 

@@ -32,6 +32,9 @@
 # APP_BIN=path/to/kavro-cashier runs another build (one kept from another revision) in its place;
 # SCREEN_TAPS_BIN=dir takes screen_probe and bare_window from dir/bench instead of building them, and
 # SCREEN_TAPS_DEVICE=dir a copy of a device already set up (its data folder) in place of activating one.
+# SCREEN_TAPS_PROFILE=dir records the UI thread's samples through the timed taps (perf, 4000 a second,
+# call graphs) into dir with each tap's press and first and last changed pixel (kind.stamps), and
+# prints where its CPU went from the press to the first changed pixel (bench/tap_profile.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${SCREEN_TAPS_BIN:-build/bench}
@@ -44,8 +47,9 @@ taps=${TAPS:-30}
 work=$(mktemp -d)
 app=
 bare=
+perf=
 xvfb=
-trap 'kill $app $bare $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $app $bare $perf $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A display of its own: SCREEN_TAPS_DISPLAY=N, or the first free one.
 if [ -n "${SCREEN_TAPS_DISPLAY:-}" ]; then
@@ -144,7 +148,7 @@ timed() {
   local name=$1 x=$2 y=$3 area=$4 out misses=0
   [ "$name" = done ] && misses=4
   if ! out=$("$probe" tap "$x" "$y" --watch 0,0,1280,800 $loops --rest "$area" --like "$work/$name.fresh" \
-    --misses "$misses" --timeout 5000 --pid "$app"); then
+    --misses "$misses" --timeout 5000 --pid "$app" $stamp 2>>"$work/$name.stamps"); then
     # Counted and kept for a look (the screen as it was), and the run goes on from a known state.
     echo "$out" >>"$work/$name.missed"
     xwd -root -silent >"$keep/screen_taps.$name.$(wc -l <"$work/$name.missed").xwd" 2>/dev/null || true
@@ -155,6 +159,16 @@ timed() {
 }
 keep=${SCREEN_TAPS_KEEP:-/tmp}
 load_before=$(uptime | sed 's/.*load average: //')
+stamp=
+profile=${SCREEN_TAPS_PROFILE:-}
+if [ -n "$profile" ]; then
+  mkdir -p "$profile"
+  stamp=--stamp
+  perf record -q -k CLOCK_MONOTONIC -e cpu-clock -F 4000 --call-graph dwarf,16384 -t "$app" \
+    -o "$profile/perf.data" 2>/dev/null &
+  perf=$!
+  sleep 1
+fi
 # Each timed tap starts once the screen has kept still for half a second: a tap while the last one's
 # flow still runs (the line's flight to the cart) is dropped by the selling screen.
 for _ in $(seq "$taps"); do
@@ -176,6 +190,11 @@ for _ in $(seq "$taps"); do
   dismiss_done
 done
 load_after=$(uptime | sed 's/.*load average: //')
+if [ -n "$profile" ]; then
+  kill -INT $perf; wait $perf || true
+  perf=
+  cp "$work"/*.stamps "$profile"/
+fi
 kill $app; wait $app 2>/dev/null || true
 app=
 anchor after
@@ -210,4 +229,10 @@ for kind in "line:tile to the new line" "sheet:tile to the item sheet" "done:cas
     "$(wc -l <"$work/$name.missed")" "$keep" "$name"
   echo
 done
+if [ -n "$profile" ]; then
+  for name in line sheet done; do
+    echo "== $name: the UI thread from the press to the first changed pixel"
+    python3 bench/tap_profile.py "$profile/perf.data" "$profile/$name.stamps"
+  done
+fi
 [ -n "${SCREEN_TAPS_KEEP_TIMES:-}" ] && cp "$work"/*.times "$work"/anchor.* "$SCREEN_TAPS_KEEP_TIMES"/ 2>/dev/null || true

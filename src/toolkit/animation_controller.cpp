@@ -192,7 +192,14 @@ void AnimationController::start(std::unique_ptr<Simulation> simulation, Directio
     finish();
     return;
   }
-  ticker_ = clock().nextFrame([this](Millis t) { onFrame(t); });
+  // A run started between frames (a tap) gets a frame at once: that frame shows a frame's worth of
+  // motion, not the start already on the screen, so what a tap sets going shows in the first frame
+  // after it rather than the second. A run started inside a frame keeps its time: its first frame is
+  // a frame after its start.
+  ticker_ = clock().nextFrame([this](Millis t) {
+    if (t - startTime_ < Clock::kFrameInterval) startTime_ = t - Clock::kFrameInterval;
+    onFrame(t);
+  });
 }
 
 void AnimationController::onFrame(Millis frameTime) {

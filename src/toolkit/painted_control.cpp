@@ -13,7 +13,11 @@ namespace kavro {
 
 PaintedControl::PaintedControl(QWidget* parent) : QWidget(parent), pressable_(new Pressable(this)) {
   pressable_->onDown = [this] { pressChanged(true); };
-  pressable_->onUp = [this] { pressChanged(false); };
+  pressable_->onUp = [this] {
+    lifted_ = true;
+    pressChanged(false);
+    lifted_ = false;
+  };
   pressable_->onCancel = [this] { pressChanged(false); };
   installControlAccess();
   KeyboardFocus::ensure();
@@ -96,9 +100,24 @@ void PaintedControl::setRotation(qreal degrees) {
 
 void PaintedControl::pressChanged(bool down) {
   if (down && onPressDown_) onPressDown_();
+  releaseHeld_.cancel();
+  // A finger lifted before any frame has shown the press (a click, a tap quicker than a frame) would
+  // spring back from where nothing has moved and the tap would show nothing: the press goes on for
+  // the shortest press a finger makes, then turns around from where it has got to. The tap itself
+  // has run already.
+  if (!down && lifted_ && press_ && press_->isAnimating() && press_->value() == scaleAtPress_ &&
+      pressedScale_ != scaleAtPress_) {
+    const Millis left = kShortestPress - (clock().now() - pressedAt_);
+    if (left > Millis{0}) {
+      releaseHeld_ = clock().after(left, [this] { springTo(1.0); });
+      return;
+    }
+  }
   // Under reduced motion a touch-down does not shrink it; the release still springs to 1 (where it
   // already is, unless the setting changed while the finger was down).
-  springTo(down && !motionReduced(this) ? pressedScale_ : 1.0);
+  const double target = down && !motionReduced(this) ? pressedScale_ : 1.0;
+  if (down) pressedAt_ = clock().now(), scaleAtPress_ = press_ ? press_->value() : scale_;
+  springTo(target);
 }
 
 void PaintedControl::springTo(double target) {

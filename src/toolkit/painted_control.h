@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "toolkit/clock.h"
 #include "toolkit/pointer.h"
 #include "toolkit/simulation.h"
 #include "toolkit/tappable.h"
@@ -77,7 +78,14 @@ class PaintedControl : public QWidget, public Tappable {
 
   Pressable* pressable_;
   AnimationController* press_ = nullptr;
+  // How long a press shows at least when the finger is lifted before its first frame.
+  static constexpr Millis kShortestPress{64};
+
   std::optional<SpringDescription> spring_;
+  Timer releaseHeld_;
+  Millis pressedAt_{0};
+  double scaleAtPress_ = 1.0;
+  bool lifted_ = false;
   std::function<void()> onTap_;
   std::function<void()> onLongPress_;
   std::function<void()> onPressDown_;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,10 +206,10 @@ TEST_F(ButtonFixture, PressFollowsThePressSpringAndTurnsAroundSmoothly) {
   QTest::mousePress(button, Qt::LeftButton, {}, {100, 28});
   const std::vector<double> down = framesOf(button, clock, 40);
   const SpringSimulation spring(SpringDescription::from(MotionSpec::press), 1.0, 0.97, 0.0);
-  // Frames fall 16 ms apart from the press (or from the first frame after it); the simulation ends
+  // Frames fall 16 ms apart from the press, the first at once and a frame in; the simulation ends
   // once it is within its tolerance, so only the running part is compared.
   bool matched = false;
-  for (int offset : {0, 1}) {
+  for (int offset : {1, 2}) {
     bool all = true;
     for (size_t i = 0; i < down.size() && !spring.isDone((i + offset) * 0.016); ++i)
       all = all && std::abs(down[i] - spring.x((i + offset) * 0.016)) < 1e-9;
@@ -238,6 +239,39 @@ TEST_F(ButtonFixture, CancelSpringsBackAndTapsNothing) {
   QTest::mouseRelease(button, Qt::LeftButton, {}, {100, 80});
   EXPECT_NEAR(button->scale(), 1.0, 1e-3);
   EXPECT_TRUE(events.empty());
+}
+
+// A click, or a tap quicker than a frame, lifts the finger before any frame has shown the press: the
+// tap runs at once and the press still shows from the first frame, for the shortest press a finger
+// makes, then springs back. A cancel springs back at once; a slower release turns around at once.
+TEST_F(ButtonFixture, APressLiftedBeforeItsFirstFrameStillShows) {
+  const SpringSimulation spring(SpringDescription::from(MotionSpec::press), 1.0, 0.97, 0.0);
+  QTest::mouseClick(button, Qt::LeftButton, {}, {100, 28});
+  EXPECT_EQ(events, (std::vector<std::string>{"impact", "tap"})) << "the tap does not wait for the press";
+  clock.flush();
+  EXPECT_NEAR(button->scale(), spring.x(0.016), 1e-9) << "the first frame, at once, shows it";
+  const std::vector<double> frames = framesOf(button, clock, 40);
+  const auto deepest = std::min_element(frames.begin(), frames.end());
+  EXPECT_LE(*deepest, spring.x(0.064) + 1e-9) << "down for the shortest press";
+  EXPECT_GT(*deepest, spring.x(0.112)) << "then turned around, well short of where the press alone goes";
+  EXPECT_NEAR(frames.back(), 1.0, 1e-3);
+
+  // Released after a frame has shown it: back at once, from where it is.
+  QTest::mousePress(button, Qt::LeftButton, {}, {100, 28});
+  clock.advance(Clock::kFrameInterval);
+  const double shown = button->scale();
+  QTest::mouseRelease(button, Qt::LeftButton, {}, {100, 28});
+  clock.advance(Clock::kFrameInterval * 2);
+  EXPECT_GT(button->scale(), spring.x(0.064)) << "turned around";
+  framesOf(button, clock, 40);
+  EXPECT_LT(shown, 1.0);
+
+  // Pressed and dragged away before a frame: a cancel, no hold.
+  QTest::mousePress(button, Qt::LeftButton, {}, {100, 28});
+  QTest::mouseMove(button, {100, 80});
+  QTest::mouseRelease(button, Qt::LeftButton, {}, {100, 80});
+  framesOf(button, clock, 2);
+  EXPECT_NEAR(button->scale(), 1.0, 1e-9);
 }
 
 TEST_F(ButtonFixture, ReducedMotionKeepsTheScaleButNotTheTap) {

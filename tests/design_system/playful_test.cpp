@@ -215,7 +215,7 @@ TEST(CartFlight, FliesADotOnAnArcAndLandsOnce) {
   ASSERT_NE(dot, nullptr);
   EXPECT_TRUE(dot->testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_EQ(stage.layer->flightsUnderway(), 1);
-  stage.clock.advance(224ms);  // about half-way: above the straight line by about the lift
+  stage.clock.advance(208ms);  // about half-way (224 ms: its first frame, at once, is a frame in)
   const QPointF centre = QRectF(dot->geometry()).center();
   const QPointF expected = flightPoint(from, to, 224.0 / 450);
   EXPECT_NEAR(centre.x(), expected.x(), 1.0);

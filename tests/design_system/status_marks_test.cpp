@@ -70,10 +70,12 @@ SweepCheck* sweep(QWidget* w) {
 }
 
 const Instant kInstants[] = {
-    {"settle_at_start", [] { return new SettleMark(64); }, nullptr, 0ms,
+    // Its first frame, at once, is a frame in: the track is coming in, nothing else yet.
+    {"settle_first_frame", [] { return new SettleMark(64); }, nullptr, 0ms,
      [](QWidget* w, const KavroColors&) {
        const auto p = settle(w)->painter();
-       EXPECT_EQ(p.trackOpacity(), 0);
+       EXPECT_GT(p.trackOpacity(), 0);
+       EXPECT_LT(p.trackOpacity(), 0.25);
        EXPECT_EQ(p.ring(), 0);
        EXPECT_EQ(p.disc(), 0);
        EXPECT_EQ(p.scale(), 1);
@@ -163,7 +165,7 @@ const Instant kInstants[] = {
        EXPECT_EQ(sync(w)->painter().breathe, 0);
      }},
     {"sync_arc_turns_once_a_second", [] { return new SyncGlyph(SyncGlyphState::syncing, 18); }, nullptr,
-     256ms,
+     240ms,  // its first frame, at once, is a frame in
      [](QWidget* w, const KavroColors&) {
        const auto p = sync(w)->painter();
        EXPECT_NEAR(p.spin, 0.256, 1e-9);
@@ -177,7 +179,7 @@ const Instant kInstants[] = {
        const QImage image = grabOf(w);
        EXPECT_NE(image.pixelColor(32, 32), c.warning);  // no hub yet
      }},
-    {"queued_hands_turning", [] { return new QueuedMark(64); }, nullptr, 1008ms,
+    {"queued_hands_turning", [] { return new QueuedMark(64); }, nullptr, 992ms,  // a frame in at once
      [](QWidget* w, const KavroColors& c) {
        const auto p = static_cast<QueuedMark*>(w)->painter();
        EXPECT_EQ(p.enter, 1);
@@ -248,7 +250,8 @@ TEST(SweepCheck, TintEntersFromTheReadingStartAndTheCheckSitsAtTheEnd) {
     const QColor plain = grabOf(check).pixelColor(150, 32);
     auto startX = [&](int x) { return rtl ? 299 - x : x; };
     check->setTrigger(1);
-    stage.clock.advance(144ms);  // the tint covers the start side, not yet the end
+    stage.clock.advance(128ms);  // its first frame, at once, is a frame in: 144 ms of it now
+    // The tint covers the start side, not yet the end.
     QImage image = grabOf(check);
     EXPECT_NE(image.pixelColor(startX(10), 32), plain) << rtl;
     EXPECT_EQ(image.pixelColor(startX(296), 32), plain) << rtl;

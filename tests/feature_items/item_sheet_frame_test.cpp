@@ -165,7 +165,8 @@ TEST_F(ItemSheetFrame, EmphasisPulsesOncePerActivationAndGlowsWhileActive) {
 
   d.ready = true;
   const auto pulse = scalesAfter([&] { footer->setData(d); }, {0, 100, 200, 300, 400, 500, 600, 900});
-  EXPECT_EQ(pulse.front(), 1.0);
+  EXPECT_GT(pulse.front(), 1.0) << "its first frame, at once, is a frame into the pulse";
+  EXPECT_LT(pulse.front(), 1.01);
   EXPECT_NEAR(*std::max_element(pulse.begin(), pulse.end()), 1.04, 0.003);
   EXPECT_EQ(pulse.back(), 1.0);
   EXPECT_TRUE(footer->emphasis().glowShown());

@@ -198,7 +198,7 @@ TEST_F(ControllerTest, ForwardThenReversedMidwayRunsBackInTheRemainingTime) {
   AnimationController c({.duration = 200ms, .reverseDuration = 400ms});
   record(c);
   c.forward();
-  clock.advance(96ms);
+  clock.advance(80ms);  // its first frame, at once, is a frame in
   EXPECT_NEAR(c.value(), 0.48, 1e-9);
   EXPECT_NEAR(c.velocity(), 5.0, 1e-6);
   c.reverse();
@@ -221,7 +221,7 @@ TEST_F(ControllerTest, AnimateToFollowsItsCurveAndRepeatRunsUntilStopped) {
 
   AnimationController loop({.duration = 1000ms});
   loop.repeat(std::nullopt, std::nullopt, true);
-  clock.advance(1504ms);
+  clock.advance(1488ms);
   EXPECT_NEAR(loop.value(), 0.5, 0.02);  // on its way back
   EXPECT_EQ(loop.status(), S::forward);
   loop.stop();
@@ -253,7 +253,7 @@ TEST_F(ControllerTest, ASpringRetargetedMidFlightKeepsPositionAndVelocity) {
 TEST_F(ControllerTest, ImplicitValueRetargetsFromWhereItIs) {
   AnimatedValue<double> v(0.0, 200ms);
   v.animateTo(100.0);
-  clock.advance(96ms);
+  clock.advance(80ms);
   EXPECT_NEAR(v.value(), 48.0, 1e-9);
   v.animateTo(0.0);
   EXPECT_NEAR(v.value(), 48.0, 1e-9);
@@ -267,7 +267,7 @@ TEST_F(ControllerTest, AGivenDurationHoldsWhereverTheRunStarts) {
   // A chip deselected mid-way through its selection: the given 220 ms hold, not the part left.
   AnimationController c({.duration = 220ms});
   c.animateTo(1.0, 220ms);
-  clock.advance(112ms);
+  clock.advance(96ms);
   ASSERT_NEAR(c.value(), 112.0 / 220.0, 1e-9);
   c.animateBack(0.0, 220ms);
   clock.advance(112ms);
@@ -313,7 +313,7 @@ TEST_F(ControllerTest, UnderReducedMotionAScopedRunJumpsToTheEndAndStillReportsC
   // A controller without a scope runs whatever the setting (a pulse that must not stop).
   AnimationController unscoped({.duration = 300ms});
   unscoped.forward();
-  clock.advance(96ms);
+  clock.advance(80ms);
   EXPECT_NEAR(unscoped.value(), 0.32, 1e-9);
 
   // Switched on while running: the next frame finishes it.
@@ -326,6 +326,45 @@ TEST_F(ControllerTest, UnderReducedMotionAScopedRunJumpsToTheEndAndStillReportsC
   window.reduce(true);
   clock.advance(16ms);
   EXPECT_EQ(running.status(), S::completed);
+}
+
+// The frame a tap's run gets at once shows motion: the start is on the screen already. A run started
+// inside a frame (one motion handing on to the next) keeps its own time from the frame after.
+TEST_F(ControllerTest, TheFirstFrameOfARunStartedBetweenFramesShowsAFrameOfMotion) {
+  std::vector<double> seen;
+  AnimationController tapped({.duration = 160ms});
+  QObject::connect(&tapped, &AnimationController::valueChanged, [&seen](double v) { seen.push_back(v); });
+  clock.advance(5ms);
+  tapped.forward();
+  clock.flush();
+  ASSERT_EQ(seen.size(), 1u) << "a frame at once, with a change";
+  EXPECT_NEAR(seen[0], 0.1, 1e-9);
+  clock.advance(16ms);
+  EXPECT_NEAR(tapped.value(), 0.2, 1e-9);
+  clock.advance(128ms);
+  EXPECT_EQ(tapped.status(), S::completed) << "a frame sooner at the end too: the same steps, less the start";
+
+  // Other frames already running: the run's first frame still shows a frame of it.
+  AnimationController running({.duration = 1000ms});
+  running.forward();
+  clock.advance(20ms);
+  AnimationController joined({.duration = 160ms});
+  joined.forward();
+  clock.advance(12ms);  // the next frame, 12 ms after the start
+  EXPECT_NEAR(joined.value(), 0.1, 1e-9);
+
+  // Handed on inside a frame: its first frame is the next one, a frame after its start.
+  AnimationController second({.duration = 160ms});
+  AnimationController first({.duration = 32ms});
+  QObject::connect(&first, &AnimationController::statusChanged, [&second](AnimationStatus s) {
+    if (s == S::completed) second.forward();
+  });
+  first.forward();
+  while (first.isAnimating()) clock.advance(16ms);
+  ASSERT_TRUE(second.isAnimating());
+  EXPECT_EQ(second.value(), 0.0);
+  clock.advance(16ms);
+  EXPECT_NEAR(second.value(), 0.1, 1e-9);
 }
 
 TEST_F(ControllerTest, TheTickerStopsWhenNothingAnimates) {

@@ -56,7 +56,7 @@ TEST_F(CrossFadeTest, TheSameKeyKeepsItsChildAndANewKeyFadesOverThreeHundredMs) 
 
   show("ready", Qt::blue);
   EXPECT_TRUE(switcher.isFading());
-  clock.advance(144ms);
+  clock.advance(128ms);  // its first frame, at once, is a frame in
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(switcher.current()->graphicsEffect());
   ASSERT_NE(effect, nullptr);
   EXPECT_NEAR(effect->opacity(), curves::easeInOut()(0.48), 1e-9);
@@ -122,8 +122,9 @@ TEST_F(CrossFadeTest, ACutBringsTheNewChildInAtOnceAndEndsAFadeUnderWay) {
   EXPECT_EQ(switcher.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
-// The time the switch itself takes (a slow build) is part of the fade: its first frame is that far
-// in, and it ends 300 ms after the switch began; a build longer than the fade leaves nothing to fade.
+// The time the switch itself takes (a slow build) is part of the fade: it starts that far in, and its
+// last frame comes a frame short of 300 ms after the switch began (its first frame, at once, shows a
+// frame of it); a build longer than the fade leaves nothing to fade.
 TEST_F(CrossFadeTest, AFadeCountsTheTimeItsSwitchTook) {
   show("splash", Qt::red);
   switcher.switchTo("ready", [this](QWidget* parent) {
@@ -134,7 +135,7 @@ TEST_F(CrossFadeTest, AFadeCountsTheTimeItsSwitchTook) {
   ASSERT_NE(effect, nullptr);
   EXPECT_NEAR(effect->opacity(), curves::easeInOut()(0.2), 1e-9);
   EXPECT_NEAR(switcher.fade().value(), 0.2, 1e-9);
-  clock.advance(224ms);
+  clock.advance(208ms);
   EXPECT_TRUE(switcher.isFading());
   clock.advance(16ms);
   EXPECT_FALSE(switcher.isFading());

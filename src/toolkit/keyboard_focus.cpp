@@ -47,12 +47,13 @@ LastPress& lastPress() {
 }
 
 void notePress(QObject* watched, const QInputEvent* event) {
+  // The window sees the press before the widget under the finger does.
+  if (!watched->isWidgetType()) return;
   LastPress& last = lastPress();
   // The same press travelling up to the parents was already weighed at the widget it landed on.
   if (event->timestamp() == last.timestamp && last.timestamp != 0) return;
   last.timestamp = event->timestamp();
   last.control = nullptr;
-  if (!watched->isWidgetType()) return;
   for (auto* w = static_cast<QWidget*>(watched); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
     if (isControl(w) && w->focusPolicy() != Qt::NoFocus) {
       last.control = w;

@@ -346,7 +346,8 @@ TEST_F(KeyboardAccess, AnOpenSheetKeepsTheFocusAndGivesItBackToItsOpener) {
   // Opened by a tap, which takes no focus: closing gives the focus to the control tapped, not to the
   // one that held it before.
   auto* tapped = window.findChild<QWidget*>(QStringLiteral("r0c2"));
-  QTest::mouseClick(tapped, Qt::LeftButton, {}, QPoint(5, 5));
+  // Through the window, as a finger's press comes: the window sees it before the widget does.
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, tapped->mapTo(&window, QPoint(5, 5)));
   ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("r0c1"));
   nav->pushRoute(std::make_unique<ModalRoute>(
       [this] {

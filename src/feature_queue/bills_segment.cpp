@@ -51,9 +51,7 @@ QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<Table
 
 KavroTone billTone(const TicketView& ticket) {
   if (ticket.queued()) return KavroTone::warning;
-  if (ticket.status() == TicketStatus::ready) return KavroTone::success;
-  if (ticket.status() == TicketStatus::queued) return KavroTone::warning;
-  return KavroTone::accent;
+  return ticketStatusTone(ticket);
 }
 
 KavroStatus billStatus(KavroBridge& core, const TicketView& ticket) {

@@ -31,6 +31,7 @@ using OpenBill = std::function<QCoro::Task<>(QWidget* context, TicketView ticket
 // What a bill row shows: its title, status and tone, and why its charge is refused.
 QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<TableId, QString>& tableLabels);
 KavroStatus billStatus(KavroBridge& core, const TicketView& ticket);
+// A bill's tone in the list: a ticket still waiting to be sent reads as such, whatever its status.
 KavroTone billTone(const TicketView& ticket);
 qint64 billAmount(const TicketView& ticket);
 // None while the charge may go ahead.

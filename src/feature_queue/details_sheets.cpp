@@ -235,27 +235,6 @@ QWidget* totalsBlock(const Words& w, const QList<TotalRow>& rows, qint64 total, 
   return card;
 }
 
-ChipTone ticketTone(const QString& status) {
-  if (status == TicketStatus::ready) return ChipTone::success;
-  if (status == TicketStatus::queued) return ChipTone::warning;
-  return ChipTone::accent;
-}
-
-KavroTone kavroTone(ChipTone tone) {
-  switch (tone) {
-    case ChipTone::success:
-      return KavroTone::success;
-    case ChipTone::warning:
-      return KavroTone::warning;
-    case ChipTone::danger:
-      return KavroTone::danger;
-    case ChipTone::neutral:
-      return KavroTone::neutral;
-    default:
-      return KavroTone::accent;
-  }
-}
-
 }  // namespace
 
 // ---- ticket ----------------------------------------------------------------------------------------
@@ -288,7 +267,7 @@ void TicketDetailsSheet::rebuild() {
   QList<QWidget*> trailing;
   const QString status = t.status();
   trailing << new KavroStatusPill(
-      KavroStatus{trKey(*w.core, QStringLiteral("ticket.status.") + status), kavroTone(ticketTone(status)), {}});
+      KavroStatus{trKey(*w.core, QStringLiteral("ticket.status.") + status), ticketStatusTone(t), {}});
   if (t.queued()) {
     auto* chip = new StatusChip(w.t("waiter.queued"), ChipTone::warning);
     chip->setIcon(QStringLiteral("tray.and.arrow.up"));

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "core_bridge/generated/api/tickets.h"
 #include "design_system/icons.h"
 #include "design_system/modal.h"
 #include "feature_checkout/charge_sheet.h"
@@ -65,6 +66,21 @@ QueueViews queueViewsOver(QWidget* owner) {
           .confirm = [over](QString cancel, QString confirm, QString title, QString body) {
             return showKavroConfirm(over, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
           }};
+}
+
+KavroTone ticketStatusTone(const TicketView& ticket) {
+  // A word outside the set (a newer core's) reads as an open ticket.
+  const std::optional<TicketStatus> status = ticket.statusWord();
+  if (!status) return KavroTone::accent;
+  switch (*status) {
+    case TicketStatus::open:
+      return KavroTone::accent;
+    case TicketStatus::queued:
+      return KavroTone::warning;
+    case TicketStatus::ready:
+      return KavroTone::success;
+  }
+  return KavroTone::accent;
 }
 
 }  // namespace kavro

@@ -7,11 +7,16 @@
 #include <QString>
 #include <QWidget>
 
+#include "design_system/status_value.h"
 #include "design_system/tokens/kavro_colors.h"
 
 namespace kavro {
 
 struct QueueViews;
+class TicketView;
+
+// The tone of a ticket's status word alone (the bills list adds the unsent mark over it).
+KavroTone ticketStatusTone(const TicketView& ticket);
 
 class RoleIcon : public QWidget {
  public:

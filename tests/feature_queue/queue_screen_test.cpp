@@ -19,6 +19,7 @@
 #include "feature_queue/bills_segment.h"
 #include "feature_queue/kds_board.h"
 #include "feature_queue/kds_state.h"
+#include "feature_queue/queue_pieces.h"
 #include "feature_queue/queue_scene.h"
 #include "feature_queue/queue_screen.h"
 #include "harness/screens.h"
@@ -387,6 +388,11 @@ TEST(BillWords, TitlesStatusesTonesAndHoldHints) {
   EXPECT_EQ(billTone(billOf("a", "ready", true)), KavroTone::warning);
   EXPECT_EQ(billTone(billOf("a", "ready")), KavroTone::success);
   EXPECT_EQ(billTone(billOf("a", "open")), KavroTone::accent);
+  EXPECT_EQ(billTone(billOf("a", "queued")), KavroTone::warning);
+  EXPECT_EQ(billTone(billOf("a", "served")), KavroTone::accent) << "a newer core's word reads as open";
+  // The details sheet's pill: the status word alone, the unsent mark being a chip of its own there.
+  EXPECT_EQ(ticketStatusTone(billOf("a", "ready", true)), KavroTone::success);
+  EXPECT_EQ(ticketStatusTone(billOf("a", "queued")), KavroTone::warning);
   EXPECT_EQ(billHoldHint(core, billOf("a", "open", true), true), "This bill has not reached the server yet");
   EXPECT_EQ(billHoldHint(core, billOf("a", "open"), false), "Open your till to take payments");
   EXPECT_EQ(billHoldHint(core, billOf("a", "open"), true), std::nullopt);
